@@ -1,0 +1,4 @@
+#pragma once
+// State of the core subsystem: field names as the system documents them.
+
+struct CoreState {};

@@ -1,0 +1,38 @@
+#pragma once
+// File and device failures carry the error handler's code; the handler decides what follows.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+enum ErrorCode : int {
+    ErrUnexpected = 0, // the fatal path
+    ErrNotReady = 27,
+    ErrNotReady2 = 72,
+    ErrNoSpace = 67,
+    ErrWriteProtected = 73,
+    ErrAccessDenied = 75,
+    ErrNameRefused = 55,
+    ErrNameRefused2 = 64,
+};
+
+class PlatformError : public std::runtime_error {
+public:
+    PlatformError(int code, int sysErrno, const std::string& what)
+        : std::runtime_error(what), code_(code), errno_(sysErrno) {}
+    int code() const { return code_; }
+    int sysErrno() const { return errno_; }
+
+private:
+    int code_;
+    int errno_;
+};
+
+// The handler's code for a failed system call; renaming widens what counts as a refused name.
+int errorCodeForErrno(int sysErrno, bool renaming = false);
+
+// Throws PlatformError for errno (as set by the failed call), naming the operation and path.
+[[noreturn]] void throwErrno(const std::string& operation, const std::string& path,
+                             bool renaming = false);
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// File-system stand-ins. Paths are the bytes the file system gave (UTF-8 where valid); every
+// failure that the error handler knows throws PlatformError with its code.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct LocalTime { // local time, as the system shows it
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int dayOfWeek = 0; // 0 = Sunday
+};
+
+struct FileTimes {
+    LocalTime modified;
+    LocalTime accessed;
+    std::optional<LocalTime> created; // birth time where the file system keeps one
+};
+
+// One entry of a directory enumeration, in the text form the scans read by position.
+struct DirEntry {
+    std::string name;     // no folder part
+    std::string sizeText; // decimal bytes; "0" for folders
+    std::string dateText; // "2005/03/07"
+    std::string timeText; // "09:05:00"
+    std::string attrText; // "D--": folder, read-only ("R"), archive ("A"); "-" where absent
+    std::uint64_t size = 0;
+    bool isFolder = false;
+};
+
+// The folder of the running executable, ending with "/".
+std::string programFolder();
+
+bool fileExists(const std::string& path);   // a regular file of exactly that name
+bool folderExists(const std::string& path); // a folder (symbolic links followed)
+bool isReadOnly(const std::string& path);   // the user may not write the file
+std::uint64_t fileSize(const std::string& path);
+FileTimes fileTimes(const std::string& path);
+
+// Entries of a folder in the order the file system returns them ("." and ".." left out).
+std::vector<DirEntry> listFolder(const std::string& folder);
+
+void setCurrentFolder(const std::string& folder);
+
+std::vector<std::uint8_t> readFile(const std::string& path);
+// Replaces the file atomically: a temporary file in the same folder, then rename over it.
+void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Copies contents and time stamps into a temporary file beside the target, then renames it over.
+void copyFile(const std::string& from, const std::string& to);
+void deleteFile(const std::string& path);
+// Never replaces an existing file: a taken name is refused (code 55).
+void renameFile(const std::string& from, const std::string& to);
+
+// Path helpers: the folder part ends with "/"; the extension starts at the first "." of the
+// file-name part and includes it.
+std::string fileNamePart(const std::string& path);
+std::string folderPart(const std::string& path);
+std::string baseName(const std::string& fileName);
+std::string extension(const std::string& fileName);
+
+} // namespace platform
