@@ -1,0 +1,38 @@
+#pragma once
+// The format codecs behind the library's calls. Each decoder fills a packed bitmap or returns a
+// failure value; each encoder fills a byte string in the format's file layout.
+#include "imglib/PackedDib.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imglib::detail {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// minWidth/minHeight 0 decode at full size; otherwise the smallest DCT scale reaching them.
+Status decodeJpeg(const std::string& path, const Limits& limits, int minWidth, int minHeight,
+                  PackedDib& out);
+Status decodePng(const std::string& path, const Limits& limits, PackedDib& out);
+Status decodeGif(const std::string& path, const Limits& limits, PackedDib& out);
+Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out);
+
+Status jpegHeader(const std::string& path, platform::BitmapInfo& out);
+Status pngHeader(const std::string& path, platform::BitmapInfo& out);
+Status gifHeader(const std::string& path, platform::BitmapInfo& out);
+Status bmpHeader(const std::string& path, const Limits& limits, platform::BitmapInfo& out);
+
+Status encodeJpeg(const PackedDib& dib, int quality, bool progressive, Bytes& out);
+Status encodePng(const PackedDib& dib, bool interlace, Bytes& out);
+// Needs a palette image (1, 4 or 8 bits).
+Status encodeGif(const PackedDib& dib, bool interlace, Bytes& out);
+
+// An 8-bit copy with 256 colour entries: palette images keep their colours, 24-bit images are
+// quantised.
+Status reduceTo8Bit(const PackedDib& in, const Limits& limits, PackedDib& out);
+
+// The information header and colour table a decoder would give, without the pixels.
+void describe(std::int32_t width, std::int32_t height, int bitCount, platform::BitmapInfo& out);
+
+} // namespace imglib::detail

@@ -1,0 +1,250 @@
+// JPEG through libjpeg-turbo. Errors leave through longjmp, so the functions that arm setjmp
+// hold no objects with destructors; everything they touch lives in a job record of the caller.
+#include "imglib/Codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace imglib::detail {
+namespace {
+
+constexpr int MaxScans = 1000;                         // progressive files with endless scans
+constexpr long MaxDecoderMemory = 1024L * 1024 * 1024; // coefficient buffers of huge files
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void failJpeg(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1);
+}
+
+// Warnings are ignored, except the end of data inside the image: a truncated file fails.
+void jpegMessage(j_common_ptr c, int level) {
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        failJpeg(c);
+}
+
+void jpegProgress(j_common_ptr c) {
+    if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > MaxScans)
+        failJpeg(c);
+}
+
+std::int32_t pelsPerMeter(int unit, int density) {
+    if (unit == 1)
+        return std::int32_t(density / 0.0254 + 0.5);
+    if (unit == 2)
+        return density * 100;
+    return 0;
+}
+
+struct DecodeJob {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    std::FILE* file = nullptr;
+    const Limits* limits = nullptr;
+    int minWidth = 0;
+    int minHeight = 0;
+    PackedDib* out = nullptr; // null: header only
+    platform::BitmapInfo* info = nullptr;
+    Status status = ErrBadData;
+};
+
+void chooseScale(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    if (job.minWidth <= 0 && job.minHeight <= 0)
+        return;
+    for (unsigned denom = 8; denom > 1; denom /= 2) {
+        c->scale_num = 1;
+        c->scale_denom = denom;
+        jpeg_calc_output_dimensions(c);
+        if (int(c->output_width) >= job.minWidth && int(c->output_height) >= job.minHeight)
+            return;
+    }
+    c->scale_denom = 1;
+}
+
+void cmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, unsigned width, bool inverted) {
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        for (int i = 0; i < 3; ++i) {
+            const int v = inverted ? cmyk[i] : 255 - cmyk[i];
+            bgr[2 - i] = std::uint8_t((v * k + 127) / 255);
+        }
+    }
+}
+
+void readPixels(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    PackedDib& dib = *job.out;
+    const bool cmyk = c->out_color_space == JCS_CMYK;
+    JSAMPARRAY cmykRow = cmyk ? (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c),
+                                                        JPOOL_IMAGE, c->output_width * 4, 1)
+                              : nullptr;
+    while (c->output_scanline < c->output_height) {
+        const int y = int(c->output_scanline);
+        JSAMPROW row = cmyk ? cmykRow[0] : dib.rowFromTop(y);
+        if (jpeg_read_scanlines(c, &row, 1) != 1)
+            failJpeg(reinterpret_cast<j_common_ptr>(c));
+        if (cmyk)
+            cmykToBgr(cmykRow[0], dib.rowFromTop(y), c->output_width, c->saw_Adobe_marker);
+    }
+}
+
+bool runDecode(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    c->err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = failJpeg;
+    job.err.pub.emit_message = jpegMessage;
+    if (setjmp(job.err.jump))
+        return false;
+    jpeg_create_decompress(c);
+    c->mem->max_memory_to_use = MaxDecoderMemory;
+    job.progress.progress_monitor = jpegProgress;
+    c->progress = &job.progress;
+    jpeg_stdio_src(c, job.file);
+    jpeg_read_header(c, TRUE);
+
+    const bool grey = c->jpeg_color_space == JCS_GRAYSCALE;
+    if (grey)
+        c->out_color_space = JCS_GRAYSCALE;
+    else if (c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK)
+        c->out_color_space = JCS_CMYK;
+    else
+        c->out_color_space = JCS_EXT_BGR;
+    const int bitCount = grey ? 8 : 24;
+    const std::int32_t xppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->X_density) : 0;
+    const std::int32_t yppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->Y_density) : 0;
+
+    if (!job.out) {
+        if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
+            return false;
+        describe(std::int32_t(c->image_width), std::int32_t(c->image_height), bitCount, *job.info);
+        job.info->bmiHeader.biXPelsPerMeter = xppm;
+        job.info->bmiHeader.biYPelsPerMeter = yppm;
+        for (int i = 0; grey && i < 256; ++i)
+            job.info->bmiColors[i] =
+                platform::RgbQuad{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        job.status = 0;
+        return true;
+    }
+    if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
+        return false;
+    chooseScale(job);
+    jpeg_calc_output_dimensions(c);
+    if ((job.status = job.out->create(c->output_width, c->output_height, bitCount, *job.limits)))
+        return false;
+    job.out->setResolution(xppm, yppm);
+    if (grey)
+        job.out->setGreyRamp();
+    job.status = ErrBadData;
+    jpeg_start_decompress(c);
+    readPixels(job);
+    job.status = 0;
+    return true;
+}
+
+Status decode(const std::string& path, DecodeJob& job) {
+    InputFile in(path);
+    if (!in.file())
+        return ErrOpen;
+    job.file = in.file();
+    const bool ok = runDecode(job);
+    jpeg_destroy_decompress(&job.cinfo);
+    return ok ? 0 : (job.status ? job.status : ErrBadData);
+}
+
+struct EncodeJob {
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    const PackedDib* dib = nullptr;
+    int quality = 90;
+    bool progressive = false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+std::int32_t dotsPerInch(std::int32_t ppm) {
+    return std::int32_t(ppm * 0.0254 + 0.5);
+}
+
+bool runEncode(EncodeJob& job) {
+    j_compress_ptr c = &job.cinfo;
+    c->err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = failJpeg;
+    job.err.pub.emit_message = [](j_common_ptr, int) {};
+    if (setjmp(job.err.jump))
+        return false;
+    jpeg_create_compress(c);
+    jpeg_mem_dest(c, &job.buffer, &job.size);
+    const PackedDib& dib = *job.dib;
+    const bool grey = dib.bitCount() == 8 && dib.hasGreyRamp();
+    c->image_width = JDIMENSION(dib.width());
+    c->image_height = JDIMENSION(dib.height());
+    c->input_components = grey ? 1 : 3;
+    c->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(c);
+    jpeg_set_quality(c, job.quality, TRUE);
+    if (job.progressive)
+        jpeg_simple_progression(c);
+    const platform::BitmapInfoHeader h = dib.header();
+    if (h.biXPelsPerMeter > 0 && h.biYPelsPerMeter > 0) {
+        c->density_unit = 1;
+        c->X_density = UINT16(dotsPerInch(h.biXPelsPerMeter));
+        c->Y_density = UINT16(dotsPerInch(h.biYPelsPerMeter));
+    }
+    jpeg_start_compress(c, TRUE);
+    JSAMPARRAY bgr = (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE,
+                                             c->image_width * 3, 1);
+    while (c->next_scanline < c->image_height) {
+        const int y = int(c->next_scanline);
+        JSAMPROW row = bgr[0];
+        if (grey)
+            row = const_cast<JSAMPROW>(dib.rowFromTop(y));
+        else
+            rowToBgr(dib, y, row);
+        jpeg_write_scanlines(c, &row, 1);
+    }
+    jpeg_finish_compress(c);
+    return true;
+}
+
+} // namespace
+
+Status decodeJpeg(const std::string& path, const Limits& limits, int minWidth, int minHeight,
+                  PackedDib& out) {
+    DecodeJob job;
+    job.limits = &limits;
+    job.minWidth = minWidth;
+    job.minHeight = minHeight;
+    job.out = &out;
+    return decode(path, job);
+}
+
+Status jpegHeader(const std::string& path, platform::BitmapInfo& out) {
+    const Limits unbounded{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
+    DecodeJob job;
+    job.limits = &unbounded;
+    job.info = &out;
+    return decode(path, job);
+}
+
+Status encodeJpeg(const PackedDib& dib, int quality, bool progressive, Bytes& out) {
+    EncodeJob job;
+    job.dib = &dib;
+    job.quality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
+    job.progressive = progressive;
+    const bool ok = runEncode(job);
+    if (ok)
+        out.assign(job.buffer, job.buffer + job.size);
+    jpeg_destroy_compress(&job.cinfo);
+    std::free(job.buffer);
+    return ok ? 0 : ErrUnsupported;
+}
+
+} // namespace imglib::detail
