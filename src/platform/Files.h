@@ -28,14 +28,16 @@ struct DirEntry {
     std::string attrText; // "D--": folder, read-only ("R"), archive ("A"); "-" where absent
     std::uint64_t size = 0;
     bool isFolder = false;
+    bool isSymlink = false; // the entry itself is a symbolic link (the other fields: its target)
 };
 
 // The folder of the running executable, ending with "/".
 std::string programFolder();
 
-bool fileExists(const std::string& path);   // a regular file of exactly that name
-bool folderExists(const std::string& path); // a folder (symbolic links followed)
-bool isReadOnly(const std::string& path);   // the user may not write the file
+bool fileExists(const std::string& path);      // a regular file of exactly that name
+bool folderExists(const std::string& path);    // a folder (symbolic links followed)
+bool isReadOnly(const std::string& path);      // the file exists and the user may not write it
+bool canListFolder(const std::string& folder); // the user may read and enter the folder
 std::uint64_t fileSize(const std::string& path);
 FileTimes fileTimes(const std::string& path);
 
@@ -52,12 +54,21 @@ void copyFile(const std::string& from, const std::string& to);
 void deleteFile(const std::string& path);
 // Never replaces an existing file: a taken name is refused (code 55).
 void renameFile(const std::string& from, const std::string& to);
+// Renames an entry of a folder; a new name that is empty, ".", ".." or holds "/" is refused
+// (code 55) before the file system is asked.
+void renameInFolder(const std::string& folder, const std::string& oldName,
+                    const std::string& newName);
 
 // Path helpers: the folder part ends with "/"; the extension starts at the first "." of the
 // file-name part and includes it.
 std::string fileNamePart(const std::string& path);
 std::string folderPart(const std::string& path);
+// Both look only at the file-name part of what they are given.
 std::string baseName(const std::string& fileName);
 std::string extension(const std::string& fileName);
+
+// "2005/03/07" and "09:05:00" for a local time.
+std::string dateTextOf(const LocalTime& t);
+std::string timeTextOf(const LocalTime& t);
 
 } // namespace platform
