@@ -1,0 +1,98 @@
+#pragma once
+// Form and menu templates: plain data. Each subsystem defines the templates of its windows in its
+// own folder (for example src/thumbs/Forms.cpp) and registers them with Toolkit::registerForm and
+// Toolkit::registerMenu before creating windows from them.
+#include "ui/Types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class ControlKind {
+    Edit,     // one-line or multi-line edit box
+    Combo,    // drop-down list without an edit field; items in insertion order
+    Picture,  // picture box: a 32-bit drawing surface of its own
+    Button,   // push button: raises <NAME>_ON
+    Check,    // check box: raises <NAME>_ON; state read with checked()
+    Group,    // group box (frame with a caption)
+    Static,   // static text label
+    OleClient // placeholder for an embedded-object holder; never drawn
+};
+
+struct ControlStyle {
+    bool hidden = false;
+    bool disabled = false;
+    bool border = false;     // picture boxes and labels: a sunken one-pixel frame
+    bool digitsOnly = false; // edit: only 0-9 can be typed
+    bool readOnly = false;   // edit
+    bool multiLine = false;  // edit: several lines, Enter makes a new line
+    bool vscroll = false;    // edit or combo: a vertical scroll bar
+};
+
+struct ControlTemplate {
+    ControlKind kind = ControlKind::Static;
+    std::string name;    // "EDIT1", "PICTURE1", "Button6" (matched case-insensitively)
+    Rect rect;           // in client coordinates of the form
+    std::string caption; // buttons, check boxes, groups, labels; initial text of edits
+    ControlStyle style;
+    int maxLength = 0;                  // edit: 0 = no limit
+    std::optional<ColorRef> textColour; // default black
+    std::optional<ColorRef> backColour; // default: white for edits/combos, the form's otherwise
+    std::optional<FontSpec> font;       // default: the form's font
+    bool checked = false;               // check box: initial state
+};
+
+struct FormStyle {
+    bool caption = true;     // title bar
+    bool sysMenu = true;     // system menu
+    bool sizingFrame = true; // the user may resize
+    bool minBox = true;
+    bool maxBox = true;
+    bool closeBox = true;
+    bool popup = false;      // borderless pop-up window without caption or frame
+    bool toolWindow = false; // no task-bar entry
+    bool topMost = false;
+};
+
+struct FormTemplate {
+    std::string name;    // "MAINFORM", "FORM3", "RSIZE_INP"
+    std::string caption; // window title
+    Rect outer;          // outer rectangle in screen coordinates, frame and caption included
+    FormStyle style;
+    std::string icon; // bitmap resource used as the window icon ("CAT4", "kuruma"); "" = none
+    FontSpec font;    // the window's font for drawing and measuring text
+    std::string menu; // menu template attached at creation; "" = none
+    bool acceptsFiles = false;             // raises <FORM>_DROPFILES
+    std::optional<ColorRef> backColour;    // default 0xF0F0F0
+    std::vector<ControlTemplate> controls; // earlier controls lie above later ones
+};
+
+// An accelerator key: a virtual-key code (see ui::vk) with modifiers. key 0 = none.
+struct Accelerator {
+    int key = 0;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+struct MenuItem {
+    std::string name;    // "f3m21"; separators may carry a name ("sep1") or none
+    std::string caption; // with & mnemonics, shown as it stands (key texts included)
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    Accelerator accel;              // raises the item's <NAME>_ON event from its window
+    std::vector<MenuItem> children; // a heading when not empty; headings raise no events
+};
+
+// A menu bar (attached to a window) or a popup menu. A popup menu shows the children of its only
+// top-level heading (MENU3's "popup"), or its top-level items when there is no such heading.
+struct MenuTemplate {
+    std::string name; // "MENU1", "MENU3"
+    std::vector<MenuItem> items;
+};
+
+} // namespace ui

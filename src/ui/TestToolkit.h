@@ -1,0 +1,21 @@
+#pragma once
+// Test fixture for every folder's tests: a fresh toolkit on Qt's offscreen platform with a
+// scripted desk. Register the templates the test needs, then build an App on `tk`:
+//
+//   ui::TestToolkit t;          // t.desk scripts the user, t.tk is the toolkit
+//   App app(t.tk);
+//   t.desk.queueAnswer(ui::Answer::Yes);
+#include "ui/ScriptedDesk.h"
+#include "ui/Toolkit.h"
+
+#include <memory>
+
+namespace ui {
+
+struct TestToolkit {
+    ScriptedDesk desk;
+    std::unique_ptr<Toolkit> owned = Toolkit::createForTests(desk);
+    Toolkit& tk = *owned;
+};
+
+} // namespace ui
