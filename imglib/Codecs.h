@@ -32,7 +32,7 @@ Status encodeGif(const PackedDib& dib, bool interlace, Bytes& out);
 // quantised.
 Status reduceTo8Bit(const PackedDib& in, const Limits& limits, PackedDib& out);
 
-// The information header and colour table a decoder would give, without the pixels.
+// The information header a decoder would give, without the pixels; the colours are left alone.
 void describe(std::int32_t width, std::int32_t height, int bitCount, platform::BitmapInfo& out);
 
 } // namespace imglib::detail

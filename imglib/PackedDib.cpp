@@ -86,7 +86,7 @@ bool PackedDib::hasGreyRamp() const {
 }
 
 void describe(std::int32_t width, std::int32_t height, int bitCount, platform::BitmapInfo& out) {
-    out = platform::BitmapInfo{};
+    out.bmiHeader = platform::BitmapInfoHeader{};
     out.bmiHeader.biWidth = width;
     out.bmiHeader.biHeight = height;
     out.bmiHeader.biBitCount = std::uint16_t(bitCount);

@@ -35,6 +35,7 @@ struct DecodeJob {
     bool interlaced = false;
     std::size_t fileRowBytes = 0;
     platform::BitmapInfo description{};
+    Status status = 0;
     // Set for the second phase.
     PackedDib* out = nullptr;
     std::uint8_t* staging = nullptr; // one row, or the whole image when interlaced
@@ -75,14 +76,16 @@ bool readInfo(DecodeJob& job) {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     png_init_io(job.png, job.file);
-    png_set_user_limits(job.png, png_uint_32(job.limits->maxSide),
-                        png_uint_32(job.limits->maxSide));
+    // Our own limits decide, so that a huge header reads as too large rather than as corrupt.
+    png_set_user_limits(job.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(job.png, job.info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(job.png, job.info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
     job.width = w;
     job.height = h;
+    if ((job.status = checkSize(w, h, *job.limits)))
+        return false;
     if (depth == 16)
         png_set_scale_16(job.png);
     if (type == PNG_COLOR_TYPE_PALETTE) {
@@ -180,9 +183,7 @@ private:
 Status readDescription(DecodeJob& job, const Limits& limits) {
     job.limits = &limits;
     if (!readInfo(job))
-        return ErrBadData;
-    if (Status s = checkSize(job.width, job.height, limits))
-        return s;
+        return job.status ? job.status : ErrBadData;
     describe(std::int32_t(job.width), std::int32_t(job.height), job.bitCount, job.description);
     job.description.bmiHeader.biXPelsPerMeter = pelsPerMeter(job.png, job.info, true);
     job.description.bmiHeader.biYPelsPerMeter = pelsPerMeter(job.png, job.info, false);

@@ -1,0 +1,278 @@
+#include "imglib/Fixtures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gif_lib.h>
+#include <iterator>
+#include <jpeglib.h>
+#include <png.h>
+#include <stdexcept>
+
+namespace imgtest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "imglib-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Picture gradient(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.colour.push_back(Rgb{std::uint8_t(x * 255 / std::max(1, width - 1)),
+                                   std::uint8_t(y * 255 / std::max(1, height - 1)),
+                                   std::uint8_t(128)});
+    return p;
+}
+
+Picture palettePicture(int width, int height, int bits) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    const int count = 1 << bits;
+    for (int i = 0; i < count; ++i)
+        p.palette.push_back(Rgb{std::uint8_t(i * 37), std::uint8_t(255 - i), std::uint8_t(i * 11)});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.index.push_back(std::uint8_t((x + 3 * y) % count));
+    return p;
+}
+
+namespace {
+
+void put16(Bytes& b, unsigned v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+void put32(Bytes& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+} // namespace
+
+Bytes bmpFile(const Picture& p, int bitCount) {
+    const std::size_t rowBytes = std::size_t(platform::dibRowBytes(bitCount, p.width));
+    const std::uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
+    const std::uint32_t offBits = 54 + 4 * colours;
+    const std::uint32_t imageBytes = std::uint32_t(rowBytes * std::size_t(p.height));
+    Bytes b{'B', 'M'};
+    put32(b, offBits + imageBytes);
+    put32(b, 0);
+    put32(b, offBits);
+    put32(b, 40);
+    put32(b, std::uint32_t(p.width));
+    put32(b, std::uint32_t(p.height));
+    put16(b, 1);
+    put16(b, unsigned(bitCount));
+    put32(b, 0);
+    put32(b, imageBytes);
+    put32(b, std::uint32_t(p.pelsPerMeter));
+    put32(b, std::uint32_t(p.pelsPerMeter));
+    put32(b, 0);
+    put32(b, 0);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const Rgb c = i < p.palette.size() ? p.palette[i] : Rgb{};
+        b.insert(b.end(), {c.b, c.g, c.r, 0});
+    }
+    for (int y = p.height - 1; y >= 0; --y) {
+        Bytes row(rowBytes, 0);
+        for (int x = 0; x < p.width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(p.width) + std::size_t(x);
+            if (bitCount == 24) {
+                const Rgb c = p.colour[i];
+                row[3 * std::size_t(x)] = c.b;
+                row[3 * std::size_t(x) + 1] = c.g;
+                row[3 * std::size_t(x) + 2] = c.r;
+            } else {
+                const int perByte = 8 / bitCount;
+                const int shift = 8 - bitCount * (1 + x % perByte);
+                row[std::size_t(x / perByte)] |= std::uint8_t(p.index[i] << shift);
+            }
+        }
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+namespace {
+
+[[noreturn]] void abortOnError(png_structp, png_const_charp) {
+    std::abort();
+}
+
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+} // namespace
+
+Bytes pngFile(const PngSpec& s) {
+    Bytes out;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abortOnError, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendPng, nullptr);
+    png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), s.bitDepth, s.colourType,
+                 s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (const Rgb& c : s.palette)
+        palette.push_back(png_color{c.r, c.g, c.b});
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    png_write_info(png, info);
+    const std::size_t rowBytes = s.samples.size() / std::size_t(s.height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < s.height; ++y)
+        rows.push_back(const_cast<png_bytep>(s.samples.data()) + std::size_t(y) * rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+namespace {
+
+int appendGif(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+} // namespace
+
+Bytes gifFile(const GifSpec& s) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGif, &error);
+    std::vector<GifColorType> colours;
+    for (const Rgb& c : s.palette)
+        colours.push_back(GifColorType{c.r, c.g, c.b});
+    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, s.screenWidth, s.screenHeight, 8, s.background, map);
+    if (s.transparent >= 0) {
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = s.transparent;
+        GifByteType ext[4];
+        const std::size_t n = EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext);
+    }
+    EGifPutImageDesc(gif, s.left, s.top, s.width, s.height, s.interlace, nullptr);
+    const int start[] = {0, 4, 2, 1};
+    const int step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (s.interlace ? 4 : 1); ++pass)
+        for (int y = s.interlace ? start[pass] : 0; y < s.height; y += s.interlace ? step[pass] : 1)
+            EGifPutLine(gif,
+                        const_cast<GifPixelType*>(s.index.data()) +
+                            std::size_t(y) * std::size_t(s.width),
+                        s.width);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 4);
+    for (int x = 0; x < width; ++x)
+        std::memcpy(&row[4 * std::size_t(x)], cmyk, 4);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+View::View(imglib::Library& lib, imglib::Handle h) {
+    void* info = nullptr;
+    void* unused1 = nullptr;
+    void* pixels = nullptr;
+    void* unused2 = nullptr;
+    if (lib.MapDIB(h, info, unused1, pixels, unused2) != 0)
+        throw std::runtime_error("MapDIB refused the handle");
+    std::memcpy(&header, info, sizeof header);
+    colours =
+        reinterpret_cast<const platform::RgbQuad*>(static_cast<const std::uint8_t*>(info) + 40);
+    bits = static_cast<const std::uint8_t*>(pixels);
+}
+
+std::size_t View::rowBytes() const {
+    return std::size_t(platform::dibRowBytes(header.biBitCount, header.biWidth));
+}
+
+int View::index(int x, int y) const {
+    const std::uint8_t* row = bits + std::size_t(header.biHeight - 1 - y) * rowBytes();
+    switch (header.biBitCount) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    default:
+        return row[x];
+    }
+}
+
+Rgb View::at(int x, int y) const {
+    if (header.biBitCount <= 8) {
+        const platform::RgbQuad& c = colours[index(x, y)];
+        return Rgb{c.rgbRed, c.rgbGreen, c.rgbBlue};
+    }
+    const std::uint8_t* p = bits + std::size_t(header.biHeight - 1 - y) * rowBytes() + 3 * x;
+    return Rgb{p[2], p[1], p[0]};
+}
+
+int maxDifference(const View& v, const Picture& p) {
+    int worst = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb a = v.at(x, y);
+            const Rgb b = p.at(x, y);
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    return worst;
+}
+
+} // namespace imgtest

@@ -1,0 +1,99 @@
+#pragma once
+// Small image files made on the spot, and a view of a handle's bitmap.
+#include "imglib/ImgLib.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace imgtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeBytes(const std::string& path, const Bytes& bytes);
+Bytes readBytes(const std::string& path);
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A picture as indexes (palette images) or colours, rows top-down.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> palette;        // empty for true colour
+    std::vector<std::uint8_t> index; // width x height
+    std::vector<Rgb> colour;         // width x height
+    std::int32_t pelsPerMeter = 0;
+
+    Rgb at(int x, int y) const {
+        const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        return palette.empty() ? colour[i] : palette[index[i]];
+    }
+};
+
+// A smooth colour picture, and a palette picture using every colour of a palette of 2^bits.
+Picture gradient(int width, int height);
+Picture palettePicture(int width, int height, int bits);
+
+// A bitmap file of the picture: 1, 4, 8 (palette) or 24 bits, bottom-up.
+Bytes bmpFile(const Picture& p, int bitCount);
+
+// A PNG written by libpng directly: samples are given as the file holds them, rows top-down.
+struct PngSpec {
+    int width = 0;
+    int height = 0;
+    int colourType = 0;
+    int bitDepth = 8;
+    bool interlace = false;
+    std::vector<Rgb> palette;
+    Bytes samples; // packed rows as in the file, without filter bytes
+};
+Bytes pngFile(const PngSpec& spec);
+
+// A GIF with one frame placed on a logical screen.
+struct GifSpec {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    int background = 0;
+    int transparent = -1;
+    bool interlace = false;
+    std::vector<Rgb> palette; // power of two entries
+    Bytes index;              // width x height
+};
+Bytes gifFile(const GifSpec& spec);
+
+// A JPEG in CMYK with an Adobe marker (inverted samples, as common writers store them).
+Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]);
+
+// What MapDIB shows of a handle.
+struct View {
+    platform::BitmapInfoHeader header;
+    const platform::RgbQuad* colours = nullptr;
+    const std::uint8_t* bits = nullptr;
+
+    View(imglib::Library& lib, imglib::Handle h);
+    std::size_t rowBytes() const;
+    int index(int x, int y) const; // palette index, y from the top
+    Rgb at(int x, int y) const;    // colour, y from the top
+};
+
+// Largest difference of any channel between the handle's picture and the expected one.
+int maxDifference(const View& v, const Picture& p);
+
+} // namespace imgtest
