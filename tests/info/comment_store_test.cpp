@@ -1,0 +1,339 @@
+#include "info/CommentStore.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class CommentStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "comments-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        store_.folder = pattern + "/";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Bytes bytesOf(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeBytes(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+    CommentResult save(const std::string& path, const std::string& text) {
+        return COMMENTSAVE(store_, path, text);
+    }
+    std::string load(const std::string& path) { return COMMENTLOAD(store_, path); }
+
+    fs::path dir_;
+    CommentState store_;
+};
+
+Bytes bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+void appendI32(Bytes& b, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+struct RecordBytes {
+    std::string keyField; // the field's bytes up to where zeros begin
+    char digit;
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+Bytes directory(char digit, std::uint32_t current, const std::vector<RecordBytes>& records) {
+    Bytes b{static_cast<std::uint8_t>(digit)};
+    appendI32(b, current);
+    for (const auto& r : records) {
+        Bytes key(256, 0);
+        std::copy(r.keyField.begin(), r.keyField.end(), key.begin());
+        b.insert(b.end(), key.begin(), key.end());
+        b.push_back(static_cast<std::uint8_t>(r.digit));
+        appendI32(b, r.offset);
+        appendI32(b, r.length);
+    }
+    return b;
+}
+
+Bytes lengths(std::initializer_list<std::uint16_t> values) {
+    Bytes b;
+    for (auto v : values) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return b;
+}
+
+// Each step changes the store; the three files must then hold exactly these bytes.
+TEST_F(CommentStoreTest, FilesHoldTheDocumentedBytesAfterEachStep) {
+    const std::string kanji = "漢字"; // six UTF-8 bytes
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        Bytes lengthFile;
+        Bytes dirFile;
+        std::string data0;
+    };
+    const std::vector<Step> steps = {
+        {"first comment ever", [&] { save("/p/a.jpg", "hello"); }, lengths({8}),
+         directory('0', 5, {{"/p/a.jpg", '0', 0, 5}}), "hello"},
+        {"second comment appended", [&] { save("/p/long.png", kanji); }, lengths({8, 11}),
+         directory('0', 11, {{"/p/a.jpg", '0', 0, 5}, {"/p/long.png", '0', 5, 6}}),
+         "hello" + kanji},
+        {"shorter text shifts the later one", [&] { save("/p/a.jpg", "hi"); }, lengths({8, 11}),
+         directory('0', 8, {{"/p/a.jpg", '0', 0, 2}, {"/p/long.png", '0', 2, 6}}), "hi" + kanji},
+        {"emptied comment is one NUL", [&] { save("/p/a.jpg", ""); }, lengths({8, 11}),
+         directory('0', 7, {{"/p/a.jpg", '0', 0, 1}, {"/p/long.png", '0', 1, 6}}),
+         std::string(1, '\0') + kanji},
+        {"rename keeps the old key's leftovers",
+         [&] { COMMENTRENAME(store_, "/p/long.png", "/p/s.gif"); }, lengths({8, 8}),
+         directory('0', 7, {{"/p/a.jpg", '0', 0, 1}, {std::string("/p/s.gif\0ng", 11), '0', 1, 6}}),
+         std::string(1, '\0') + kanji},
+        {"drop clears the first byte only", [&] { COMMENTDROP(store_, "/p/a.jpg"); },
+         lengths({8, 8}),
+         directory('0', 7,
+                   {{std::string("\0p/a.jpg", 8), '0', 0, 1},
+                    {std::string("/p/s.gif\0ng", 11), '0', 1, 6}}),
+         std::string(1, '\0') + kanji},
+        {"a released path gets a new record", [&] { save("/p/a.jpg", "new"); }, lengths({8, 8, 8}),
+         directory('0', 10,
+                   {{std::string("\0p/a.jpg", 8), '0', 0, 1},
+                    {std::string("/p/s.gif\0ng", 11), '0', 1, 6},
+                    {"/p/a.jpg", '0', 7, 3}}),
+         std::string(1, '\0') + kanji + "new"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(bytesOf("FILNM_LNG"), step.lengthFile);
+        EXPECT_EQ(bytesOf("COM_DIR"), step.dirFile);
+        EXPECT_EQ(bytesOf("COM_DAT0"), bytes(step.data0));
+        EXPECT_EQ(files(), (std::set<std::string>{"FILNM_LNG", "COM_DIR", "COM_DAT0"}))
+            << "temporary files left behind";
+    }
+}
+
+TEST_F(CommentStoreTest, WhatIsStoredAndWhatIsNot) {
+    EXPECT_EQ(save("/p/a.jpg", ""), CommentResult::NothingStored);
+    EXPECT_TRUE(files().empty()) << "an empty comment where none was creates no store";
+    EXPECT_EQ(load("/p/a.jpg"), "");
+    EXPECT_FALSE(COMMENTFIND(store_, "/p/a.jpg"));
+
+    EXPECT_EQ(save("/p/a.jpg", "text"), CommentResult::Stored);
+    EXPECT_EQ(save("/p/a.jpg", "text"), CommentResult::NothingStored);
+    EXPECT_EQ(save("/p/b.jpg", ""), CommentResult::NothingStored);
+    EXPECT_FALSE(COMMENTFIND(store_, "/p/b.jpg"));
+
+    EXPECT_EQ(save("/p/a.jpg", ""), CommentResult::Stored);
+    EXPECT_EQ(load("/p/a.jpg"), "") << "one NUL byte reads as empty";
+    EXPECT_EQ(COMMENTFIND(store_, "/p/a.jpg"), 0) << "the emptied record stays";
+    EXPECT_EQ(save("/p/a.jpg", ""), CommentResult::NothingStored) << "already empty";
+
+    EXPECT_EQ(save("/p/A.jpg", "upper"), CommentResult::Stored);
+    EXPECT_EQ(load("/p/A.jpg"), "upper");
+    EXPECT_EQ(load("/p/a.jpg"), "") << "letter case makes a different key";
+    EXPECT_EQ(load("/p/a.jp"), "");
+    EXPECT_EQ(load("/p/a.jpgx"), "");
+}
+
+TEST_F(CommentStoreTest, DeleteAndRenameMoveComments) {
+    save("/p/a.jpg", "of a");
+    save("/p/b.jpg", "of b");
+    COMMENTDROP(store_, "/p/a.jpg");
+    EXPECT_EQ(load("/p/a.jpg"), "") << "a new file with the old path has no comment";
+    COMMENTDROP(store_, "/p/none.jpg");
+
+    EXPECT_EQ(COMMENTRENAME(store_, "/p/b.jpg", "/q/other/b2.jpeg"), CommentResult::Stored);
+    EXPECT_EQ(load("/p/b.jpg"), "");
+    EXPECT_EQ(load("/q/other/b2.jpeg"), "of b");
+    EXPECT_EQ(COMMENTRENAME(store_, "/p/none.jpg", "/p/x.jpg"), CommentResult::NothingStored);
+
+    // A record left for the target by a file that vanished outside the program must not win.
+    save("/p/c.jpg", "stale");
+    save("/p/d.jpg", "moved");
+    COMMENTRENAME(store_, "/p/d.jpg", "/p/c.jpg");
+    EXPECT_EQ(load("/p/c.jpg"), "moved");
+    EXPECT_EQ(load("/p/d.jpg"), "");
+}
+
+TEST_F(CommentStoreTest, KeysLongerThanTheFieldAreRefused) {
+    const std::string fits = "/" + std::string(254, 'k');
+    const std::string tooLong = fits + "x";
+    EXPECT_EQ(save(tooLong, "text"), CommentResult::KeyRefused);
+    EXPECT_TRUE(files().empty());
+    const auto notice = commentNotice(CommentResult::KeyRefused, tooLong);
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->text.find(tooLong), std::string::npos);
+
+    EXPECT_EQ(save(fits, "fits"), CommentResult::Stored);
+    EXPECT_EQ(load(fits), "fits");
+    EXPECT_EQ(load(tooLong), "") << "a cut key must not answer for a longer path";
+
+    EXPECT_EQ(COMMENTRENAME(store_, fits, tooLong), CommentResult::KeyRefused);
+    EXPECT_EQ(load(fits), "") << "the comment must not stay for a later file at the old path";
+    EXPECT_EQ(load(tooLong), "");
+}
+
+// Many keys of one length: the look-up reads candidate records in runs and must still find each.
+TEST_F(CommentStoreTest, FindsAmongManyKeysOfTheSameLength) {
+    for (int i = 0; i < 60; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/p/%s%02d.jpg", i % 20 == 7 ? "xx" : "", i);
+        save(path, "comment " + std::to_string(i));
+    }
+    for (int i = 0; i < 60; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/p/%s%02d.jpg", i % 20 == 7 ? "xx" : "", i);
+        EXPECT_EQ(load(path), "comment " + std::to_string(i)) << path;
+        EXPECT_EQ(COMMENTFIND(store_, path), i);
+    }
+    EXPECT_EQ(load("/p/60.jpg"), "");
+}
+
+// A comment longer than the threshold fills a data file; the next new comment begins the next.
+TEST_F(CommentStoreTest, NewDataFileBegunPastTheThreshold) {
+    save("/p/a.jpg", "0123456789");
+    save("/p/b.jpg", "bbbb");
+    save("/p/big.jpg", std::string(5'000'000 - 14, 'x')); // COM_DAT0 now holds 5,000,000 bytes
+    save("/p/c.jpg", "c");                                // not more than the threshold yet
+    EXPECT_EQ(bytesOf("COM_DAT0").size(), 5'000'001u);
+    EXPECT_FALSE(fs::exists(dir_ / "COM_DAT1"));
+
+    save("/p/d.jpg", std::string(20, 'd'));
+    save("/p/e.jpg", "eee");
+    EXPECT_EQ(bytesOf("COM_DAT1"), bytes(std::string(20, 'd') + "eee"));
+    Bytes dir = bytesOf("COM_DIR");
+    EXPECT_EQ(dir[0], '1');
+    EXPECT_EQ(dir[1] | dir[2] << 8, 23);
+
+    // A middle comment of COM_DAT0 grows: later offsets of COM_DAT0 move, those of COM_DAT1
+    // (offset 20 lies beyond b's offset 10, but in another file) stay.
+    save("/p/b.jpg", "bbbbbbbbbb");
+    EXPECT_EQ(load("/p/a.jpg"), "0123456789");
+    EXPECT_EQ(load("/p/b.jpg"), "bbbbbbbbbb");
+    EXPECT_EQ(load("/p/big.jpg").size(), 5'000'000u - 14);
+    EXPECT_EQ(load("/p/c.jpg"), "c");
+    EXPECT_EQ(load("/p/d.jpg"), std::string(20, 'd'));
+    EXPECT_EQ(load("/p/e.jpg"), "eee");
+    dir = bytesOf("COM_DIR");
+    EXPECT_EQ(dir[1] | dir[2] << 8, 23) << "COM_DAT0 is not the current file";
+
+    save("/p/d.jpg", "d");
+    EXPECT_EQ(load("/p/e.jpg"), "eee");
+    dir = bytesOf("COM_DIR");
+    EXPECT_EQ(dir[1] | dir[2] << 8, 4) << "the current file's length follows its change";
+}
+
+TEST_F(CommentStoreTest, TenthFullDataFileRefusesNewComments) {
+    const std::string big(5'000'001, 'z');
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(save("/p/" + std::to_string(i) + ".jpg", big), CommentResult::Stored);
+    ASSERT_TRUE(fs::exists(dir_ / "COM_DAT9"));
+    const Bytes lengthsBefore = bytesOf("FILNM_LNG");
+    const Bytes dirBefore = bytesOf("COM_DIR");
+
+    EXPECT_EQ(save("/p/new.jpg", "no room"), CommentResult::StoreFull);
+    EXPECT_EQ(bytesOf("FILNM_LNG"), lengthsBefore);
+    EXPECT_EQ(bytesOf("COM_DIR"), dirBefore);
+    EXPECT_EQ(load("/p/new.jpg"), "");
+    ASSERT_TRUE(commentNotice(CommentResult::StoreFull, "/p/new.jpg"));
+    EXPECT_FALSE(commentNotice(CommentResult::Stored, "/p/new.jpg"));
+
+    EXPECT_EQ(save("/p/3.jpg", "short now"), CommentResult::Stored)
+        << "replacing a comment needs no new data file";
+    EXPECT_EQ(load("/p/3.jpg"), "short now");
+}
+
+// Damaged files: the damaged record reads as absent, nothing reads out of bounds, the others
+// still answer, and a new save for the damaged path works.
+TEST_F(CommentStoreTest, DamagedFilesReadAsAbsent) {
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+    };
+    auto patchRecord = [&](std::size_t field, std::uint32_t value) {
+        Bytes dir = bytesOf("COM_DIR");
+        const std::size_t at = 5 + 265 + field; // the record of "/p/b.jpg"
+        for (int k = 0; k < 4; ++k)
+            dir[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+        writeBytes("COM_DIR", dir);
+    };
+    const std::vector<Damage> damages = {
+        {"directory cut inside the record",
+         [&] {
+             Bytes dir = bytesOf("COM_DIR");
+             dir.resize(5 + 265 + 100);
+             writeBytes("COM_DIR", dir);
+         }},
+        {"directory cut inside the header",
+         [&] {
+             writeBytes("COM_DIR", {'0', 1});
+         }},
+        {"offset past the end", [&] { patchRecord(257, 1'000'000); }},
+        {"negative offset", [&] { patchRecord(257, 0xFFFFFFF0u); }},
+        {"length past the end", [&] { patchRecord(261, 0x7FFFFFFFu); }},
+        {"digit not a digit", [&] { patchRecord(256, 'x'); }},
+        {"data file missing", [&] { fs::remove(dir_ / "COM_DAT0"); }},
+        {"data file cut short", [&] { writeBytes("COM_DAT0", bytes("aaaa")); }},
+        {"length index says shorter than the key",
+         [&] {
+             Bytes lng = bytesOf("FILNM_LNG");
+             lng[2] = 5; // "/p/b."
+             writeBytes("FILNM_LNG", lng);
+         }},
+        {"length index longer than the directory",
+         [&] {
+             Bytes dir = bytesOf("COM_DIR");
+             dir.resize(5 + 265);
+             writeBytes("COM_DIR", dir);
+         }},
+        {"odd length index",
+         [&] {
+             writeBytes("FILNM_LNG", {8, 0, 8});
+         }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        for (const auto& name : files())
+            fs::remove(dir_ / name);
+        save("/p/a.jpg", "aaaa");
+        save("/p/b.jpg", "bbbb");
+        damage.apply();
+
+        EXPECT_EQ(load("/p/b.jpg"), "");
+        EXPECT_EQ(load("/p/b."), "");
+        EXPECT_EQ(save("/p/b.jpg", "again"), CommentResult::Stored);
+        EXPECT_EQ(load("/p/b.jpg"), "again");
+        EXPECT_EQ(save("/p/c.jpg", "cccc"), CommentResult::Stored);
+        EXPECT_EQ(load("/p/c.jpg"), "cccc");
+        EXPECT_EQ(load("/p/b.jpg"), "again");
+    }
+}
+
+} // namespace
