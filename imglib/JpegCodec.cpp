@@ -133,7 +133,10 @@ bool runDecode(DecodeJob& job) {
         job.status = 0;
         return true;
     }
-    if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
+    // The pixel limit applies to what is decoded; the source only has to respect the side limit.
+    Limits source = *job.limits;
+    source.maxPixels = INT64_MAX;
+    if ((job.status = checkSize(c->image_width, c->image_height, source)))
         return false;
     chooseScale(job);
     jpeg_calc_output_dimensions(c);

@@ -123,8 +123,8 @@ Bytes rawBmp(int width, int height, int bits, std::uint32_t compression, const B
              const Bytes& pixels) {
     Bytes b{'B', 'M'};
     auto put = [&b](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(std::uint8_t(v >> (8 * i)));
+        for (int i = 0; i < n; ++i, v >>= 8)
+            b.push_back(std::uint8_t(v));
     };
     const std::uint32_t off = 54 + std::uint32_t(table.size());
     put(off + std::uint32_t(pixels.size()), 4);

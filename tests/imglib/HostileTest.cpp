@@ -1,0 +1,162 @@
+// Missing, truncated, corrupt and oversized files end in failure values, never in a crash.
+#include "imglib/Fixtures.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace imgtest;
+using imglib::ErrBadData;
+using imglib::ErrOpen;
+using imglib::ErrTooLarge;
+using imglib::ErrUnsupported;
+using imglib::Handle;
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void putBigEndian(Bytes& b, std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+// A PNG whose IHDR claims another size, with a correct CRC.
+Bytes pngClaiming(Bytes png, std::uint32_t width, std::uint32_t height) {
+    putBigEndian(png, 16, width, 4);
+    putBigEndian(png, 20, height, 4);
+    putBigEndian(png, 29, crc32(&png[12], 17), 4);
+    return png;
+}
+
+Bytes jpegClaiming(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            putBigEndian(jpeg, i + 5, height, 2);
+            putBigEndian(jpeg, i + 7, width, 2);
+            break;
+        }
+    return jpeg;
+}
+
+Bytes cut(Bytes b, double keep) {
+    b.resize(std::size_t(double(b.size()) * keep));
+    return b;
+}
+
+struct Files {
+    Bytes jpeg, progressiveJpeg, png, gif, bmp;
+};
+
+Files validFiles(imglib::Library& lib, const TempDir& dir) {
+    Files f;
+    writeBytes(dir.file("src.bmp"), bmpFile(gradient(64, 48), 24));
+    const Handle h = lib.BMPtoDIB(dir.file("src.bmp"));
+    lib.DIBtoJPG(dir.file("v.jpg"), h, 90, 0);
+    lib.DIBtoJPG(dir.file("vp.jpg"), h, 90, 1);
+    lib.DIBtoPNG(dir.file("v.png"), h, 0);
+    lib.DIBtoGIF(dir.file("v.gif"), h, 0);
+    lib.DeleteDIB(h);
+    f.jpeg = readBytes(dir.file("v.jpg"));
+    f.progressiveJpeg = readBytes(dir.file("vp.jpg"));
+    f.png = readBytes(dir.file("v.png"));
+    f.gif = readBytes(dir.file("v.gif"));
+    f.bmp = readBytes(dir.file("src.bmp"));
+    return f;
+}
+
+TEST(Hostile, FailureValuesForBadFiles) {
+    TempDir dir;
+    imglib::Library lib;
+    const Files f = validFiles(lib, dir);
+    using Decoder = Handle (imglib::Library::*)(const std::string&);
+    const Decoder jpg = &imglib::Library::JPGtoDIB, png = &imglib::Library::PNGtoDIB,
+                  gif = &imglib::Library::GIFtoDIB, bmp = &imglib::Library::BMPtoDIB,
+                  any = &imglib::Library::ToDIB;
+
+    Bytes badCrc = f.png;
+    badCrc[29] ^= 0xFF;
+    Bytes lzwGarbage = f.gif;
+    // The image data starts after the screen (13), its 256-entry map, the descriptor (10) and
+    // the code size byte; keep the sub-block lengths, spoil the codes.
+    for (std::size_t i = 13 + 768 + 10 + 1 + 1; i < 13 + 768 + 10 + 1 + 200; ++i)
+        lzwGarbage[i] = 0xFF;
+    Bytes garbage(4096);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = std::uint8_t(i * 7919 % 251);
+    Bytes bmpTwoBit = f.bmp;
+    bmpTwoBit[28] = 2;
+    Bytes bmpWide = f.bmp;
+    putBigEndian(bmpWide, 18, 0x31750000, 4); // 30001 little-endian
+
+    struct Case {
+        std::string name;
+        Decoder decoder;
+        Bytes bytes;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"empty jpeg", jpg, {}, ErrBadData},
+        {"empty png", png, {}, ErrBadData},
+        {"empty gif", gif, {}, ErrBadData},
+        {"empty bmp", bmp, {}, ErrBadData},
+        {"garbage jpeg", jpg, garbage, ErrBadData},
+        {"garbage png", png, garbage, ErrBadData},
+        {"garbage gif", gif, garbage, ErrBadData},
+        {"garbage by signature", any, garbage, ErrBadData},
+        {"png given to the jpeg decoder", jpg, f.png, ErrBadData},
+        {"truncated jpeg", jpg, cut(f.jpeg, 0.6), ErrBadData},
+        {"truncated progressive jpeg", jpg, cut(f.progressiveJpeg, 0.6), ErrBadData},
+        {"jpeg claiming 60000 x 60000", jpg, jpegClaiming(f.jpeg, 60000, 60000), ErrTooLarge},
+        {"png with a bad IHDR crc", png, badCrc, ErrBadData},
+        {"png claiming 100000 x 10", png, pngClaiming(f.png, 100000, 10), ErrTooLarge},
+        {"png claiming 2^31-1 square", png, pngClaiming(f.png, 0x7FFFFFFF, 0x7FFFFFFF),
+         ErrTooLarge},
+        {"truncated png", png, cut(f.png, 0.5), ErrBadData},
+        {"gif with lzw garbage", gif, lzwGarbage, ErrBadData},
+        {"truncated gif", gif, cut(f.gif, 0.5), ErrBadData},
+        {"gif with a header only", gif, cut(f.gif, 0.01), ErrBadData},
+        {"truncated bmp", bmp, cut(f.bmp, 0.5), ErrBadData},
+        {"bmp of 2 bits", bmp, bmpTwoBit, ErrUnsupported},
+        {"bmp 30001 wide", bmp, bmpWide, ErrTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.file("bad"), c.bytes);
+        EXPECT_EQ((lib.*c.decoder)(dir.file("bad")), c.expected);
+    }
+    for (const Decoder d : {jpg, png, gif, bmp, any}) {
+        EXPECT_EQ((lib.*d)(dir.file("missing.jpg")), ErrOpen);
+        EXPECT_EQ((lib.*d)(dir.file("")), ErrOpen) << "a folder is no image file";
+    }
+    EXPECT_EQ(lib.liveHandles(), 0u);
+}
+
+TEST(Hostile, GifScreenBeyondTheLimitsIsRefusedBeforeAllocation) {
+    GifSpec huge{65535,       65535, 0, 0, 2, 2, 0, -1, false, {{0, 0, 0}, {255, 255, 255}},
+                 {0, 1, 1, 0}};
+    TempDir dir;
+    imglib::Library lib;
+    writeBytes(dir.file("huge.gif"), gifFile(huge));
+    EXPECT_EQ(lib.GIFtoDIB(dir.file("huge.gif")), ErrTooLarge);
+}
+
+TEST(Hostile, LimitsOfTheLibraryObjectApply) {
+    TempDir dir;
+    imglib::Library strict(imglib::Limits{100, 5000});
+    writeBytes(dir.file("wide.bmp"), bmpFile(gradient(101, 2), 24));
+    writeBytes(dir.file("many.bmp"), bmpFile(gradient(80, 80), 24));
+    writeBytes(dir.file("fits.bmp"), bmpFile(gradient(70, 70), 24));
+    EXPECT_EQ(strict.BMPtoDIB(dir.file("wide.bmp")), ErrTooLarge);
+    EXPECT_EQ(strict.BMPtoDIB(dir.file("many.bmp")), ErrTooLarge);
+    EXPECT_FALSE(imglib::isFailure(strict.BMPtoDIB(dir.file("fits.bmp"))));
+}
+
+} // namespace
