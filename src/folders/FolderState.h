@@ -1,4 +1,97 @@
 #pragma once
-// State of the folders subsystem: field names as the system documents them.
+// State of the folders subsystem: the image list of the folder shown, the list of folders that
+// hold images, plug-in availability, and the program folder's work-file paths.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
-struct FolderState {};
+namespace platform {
+class PlatformError;
+}
+
+// One colour of a logical palette.
+struct EntryPaletteColour {
+    std::uint8_t peRed = 0;
+    std::uint8_t peGreen = 0;
+    std::uint8_t peBlue = 0;
+    std::uint8_t peFlags = 0;
+};
+
+// A logical palette of 256 colours (1028 bytes), as the decoded image carried it.
+struct EntryPalette {
+    std::uint16_t palVersion = 0x300;
+    std::uint16_t palNumEntries = 256;
+    std::array<EntryPaletteColour, 256> palPalEntry{};
+};
+static_assert(sizeof(EntryPalette) == 1028);
+
+// One image file of the folder shown. A scan fills folder, fileName, fileSize, the time fields,
+// mark and format; the page drawing and the loaders fill the rest.
+struct ImageEntry {
+    std::string folder;        // ends with "/"; the bytes the file system gave
+    std::string fileName;      // no folder part
+    std::int64_t fileSize = 0; // 64-bit so that files of 2 GiB and more keep their true size
+    std::int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; // local time
+    std::int32_t cellX = 0, cellY = 0;
+    std::int32_t width = 0, height = 0;
+    std::int16_t bitCount = 0;
+    std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
+    std::uint8_t mark = 0;   // 0 unmarked, 1 marked, 2 kept by a move
+    std::uint8_t format = 0; // ImageFormat 1..23
+    std::int32_t memoryDC = 0, bitmap = 0;
+    EntryPalette palette;
+};
+
+// Files of the program folder, built once from its path (ends with "/").
+struct WorkFiles {
+    std::string programFolder;
+    std::string folderList;   // "FOLFIL.dat"
+    std::string iconBmp;      // "icbmp1.bmp"
+    std::string iconJpg;      // "icjpg1.bmp"
+    std::string iconOther;    // "icoth1.bmp"
+    std::string pluginBitmap; // "plugin1.bmp"
+    std::string workIn;       // "WK@IN_F1.BMP"
+    std::string workOut;      // "WK@OT_F1.BMP"
+    std::string editData;     // "user@example.com"
+    std::string commentNames; // "FILNM_LNG"
+    std::string commentDir;   // "COM_DIR"
+    std::string commentData;  // "COM_DAT": one digit follows
+};
+
+// The error handler's answer for a failed file or device step.
+enum class ErrorAnswer { Retry, GiveUp };
+// Shows the handler's message and answers; on the fatal path it does not return.
+using ErrorHandler = std::function<ErrorAnswer(const platform::PlatformError&)>;
+
+struct FolderState {
+    WorkFiles Work;
+    std::string HomeFolder; // the whole-home search root, no trailing "/"
+
+    // Image files of the folder shown: the first ImageCount entries are in use. The list holds at
+    // least 1001 entries and grows with the folder.
+    std::vector<ImageEntry> ImageList = std::vector<ImageEntry>(1001);
+    std::int32_t ImageCount = 0;
+
+    // Folders that hold images, each ending with "/", sorted ignoring case.
+    std::vector<std::string> FolderList;
+    std::int32_t FolderCount = 0;
+    std::int32_t FolderIndex = 0;
+    std::string CurrentFolder; // the selected folder without its trailing "/"
+    std::string ScanRoot;      // the root of the search that produced FolderList
+
+    // Decodable formats, by ImageFormat (entries 1..23 used).
+    std::array<std::int16_t, 51> LoaderAvailable{};
+
+    // Image files of the last scanned folder whose plug-in is missing, for the plug-in notice.
+    std::vector<std::string> PluginNeededList;
+    std::int32_t PluginNoticeCount = 0;
+    std::string PluginNoticeFolder; // no trailing "/"
+
+    // The error handler for file and device failures of this subsystem; without one the failure
+    // propagates to the caller.
+    ErrorHandler OnFileError;
+    // SHOWFOLDER of the thumbnail window, run after a search or a reload produced a list.
+    std::function<void()> ShowFolder;
+};

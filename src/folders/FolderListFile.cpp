@@ -1,0 +1,114 @@
+#include "folders/FolderListFile.h"
+
+#include "core/App.h"
+#include "folders/Recovery.h"
+#include "folders/WorkFiles.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t MaxCount = 32767;
+
+void putInt16(std::vector<std::uint8_t>& out, std::int16_t v) {
+    auto u = std::uint16_t(v);
+    out.push_back(std::uint8_t(u & 0xFF));
+    out.push_back(std::uint8_t(u >> 8));
+}
+
+std::int16_t getInt16(const std::vector<std::uint8_t>& in, std::size_t at) {
+    return std::int16_t(std::uint16_t(in[at] | (in[at + 1] << 8)));
+}
+
+// The file's bytes, or nothing when it is missing or the handler gave the read up.
+std::optional<std::vector<std::uint8_t>> readListFile(const FolderState& st) {
+    if (!platform::fileExists(st.Work.folderList))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!runRecoverable(st, [&] { bytes = platform::readFile(st.Work.folderList); }))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeFolderList(std::int16_t selected,
+                                           const std::vector<std::string>& folders) {
+    std::size_t count = std::min(folders.size(), MaxCount);
+    std::vector<std::uint8_t> out;
+    putInt16(out, selected);
+    putInt16(out, std::int16_t(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        // A path never approaches 32767 bytes (PATH_MAX is far below it).
+        const std::string& path = folders[i];
+        putInt16(out, std::int16_t(path.size()));
+        out.insert(out.end(), path.begin(), path.end());
+    }
+    return out;
+}
+
+std::optional<FolderListContent> decodeFolderList(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 4)
+        return std::nullopt;
+    FolderListContent content;
+    content.selected = getInt16(bytes, 0);
+    std::int16_t count = getInt16(bytes, 2);
+    if (count < 0)
+        return std::nullopt;
+    std::size_t at = 4;
+    for (int i = 0; i < count; ++i) {
+        if (bytes.size() - at < 2)
+            return std::nullopt;
+        std::int16_t length = getInt16(bytes, at);
+        at += 2;
+        if (length < 0 || bytes.size() - at < std::size_t(length))
+            return std::nullopt;
+        content.folders.emplace_back(bytes.begin() + std::ptrdiff_t(at),
+                                     bytes.begin() + std::ptrdiff_t(at + std::size_t(length)));
+        at += std::size_t(length);
+    }
+    return content;
+}
+
+void FOLDERSAVE(App& app) {
+    FolderState& st = app.folders;
+    st.FolderIndex = 0;
+    std::vector<std::string> folders(
+        st.FolderList.begin(),
+        st.FolderList.begin() +
+            std::min<std::ptrdiff_t>(st.FolderCount, std::ptrdiff_t(st.FolderList.size())));
+    std::vector<std::uint8_t> bytes = encodeFolderList(0, folders);
+    runRecoverable(st, [&] { platform::writeFileAtomic(st.Work.folderList, bytes); });
+}
+
+bool FOLDERLOAD(App& app) {
+    FolderState& st = app.folders;
+    std::optional<std::vector<std::uint8_t>> bytes = readListFile(st);
+    if (!bytes)
+        return false;
+    std::optional<FolderListContent> content = decodeFolderList(*bytes);
+    if (!content)
+        return false;
+    st.FolderList = std::move(content->folders);
+    st.FolderCount = std::int32_t(st.FolderList.size());
+    st.FolderIndex = content->selected;
+    if (st.FolderIndex < 0 || st.FolderIndex >= st.FolderCount ||
+        !platform::folderExists(withoutTrailingSlash(st.FolderList[std::size_t(st.FolderIndex)])))
+        st.FolderIndex = 0;
+    st.ScanRoot = st.HomeFolder;
+    return true;
+}
+
+void SELECTIONSAVE(App& app) {
+    FolderState& st = app.folders;
+    if (st.HomeFolder.empty() || st.ScanRoot != st.HomeFolder)
+        return;
+    std::optional<std::vector<std::uint8_t>> bytes = readListFile(st);
+    if (!bytes || !decodeFolderList(*bytes))
+        return;
+    auto index = std::uint16_t(std::int16_t(st.FolderIndex));
+    (*bytes)[0] = std::uint8_t(index & 0xFF);
+    (*bytes)[1] = std::uint8_t(index >> 8);
+    runRecoverable(st, [&] { platform::writeFileAtomic(st.Work.folderList, *bytes); });
+}

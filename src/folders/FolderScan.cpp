@@ -1,0 +1,257 @@
+#include "folders/FolderScan.h"
+
+#include "core/App.h"
+#include "folders/FolderWindow.h"
+#include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <set>
+
+namespace {
+
+constexpr std::size_t MaxFolders = 32767; // what the folder list file's count can hold
+constexpr std::int16_t OperationFolderSearch = 2;
+
+// Folders that cannot be read, or that vanished meanwhile, are passed over without a word.
+bool isSkippedFailure(const platform::PlatformError& e) {
+    switch (e.sysErrno()) {
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lists a folder under the error handler. Nothing when the folder is passed over; false when the
+// handler gave up.
+bool listForScan(const FolderState& st, const std::string& scanPath,
+                 std::vector<platform::DirEntry>& entries) {
+    entries.clear();
+    return runRecoverable(st, [&] {
+        try {
+            platform::setCurrentFolder(scanPath);
+            entries = platform::listFolder(scanPath);
+        } catch (const platform::PlatformError& e) {
+            if (!isSkippedFailure(e))
+                throw;
+            entries.clear();
+        }
+    });
+}
+
+std::int16_t field(const std::string& text, std::size_t from, std::size_t length) {
+    int value = 0;
+    if (text.size() >= from + length)
+        std::from_chars(text.data() + from, text.data() + from + length, value);
+    return std::int16_t(value);
+}
+
+void fillEntry(ImageEntry& entry, const std::string& scanPath, const platform::DirEntry& d,
+               int format) {
+    entry.folder = scanPath;
+    entry.fileName = d.name;
+    entry.fileSize = std::int64_t(d.size);
+    entry.year = field(d.dateText, 0, 4);
+    entry.month = field(d.dateText, 5, 2);
+    entry.day = field(d.dateText, 8, 2);
+    entry.hour = field(d.timeText, 0, 2);
+    entry.minute = field(d.timeText, 3, 2);
+    entry.second = field(d.timeText, 6, 2);
+    entry.mark = 0;
+    entry.format = std::uint8_t(format);
+}
+
+void addImage(FolderState& st, const std::string& scanPath, const platform::DirEntry& d,
+              int format) {
+    if (std::size_t(st.ImageCount) == st.ImageList.size())
+        st.ImageList.resize(st.ImageList.size() * 2);
+    fillEntry(st.ImageList[std::size_t(st.ImageCount)], scanPath, d, format);
+    ++st.ImageCount;
+}
+
+bool isSkippedFolderName(const std::string& name) {
+    return name == "." || name == ".." || name == "..." || name == "RECYCLED" ||
+           name == "Recycled" || name == "recycled";
+}
+
+// Whether a file entry makes its folder one that holds images: any size, any plug-in.
+bool countsAsImage(const std::string& name) {
+    if (isWorkFileBaseName(platform::baseName(name)))
+        return false;
+    std::string ext = platform::extension(name);
+    return !ext.empty() && isImageExtension(std::string_view(ext).substr(1));
+}
+
+struct SearchLists {
+    std::vector<std::string> next;  // sub-folders of the level being searched
+    std::vector<std::string> found; // folders holding images, ending with "/"
+};
+
+// One folder of the search; false when the error handler gave the search up.
+bool searchFolder(App& app, const std::string& folder, SearchLists& lists,
+                  const SearchProgress& progress) {
+    std::string scanPath = folder + "/";
+    std::vector<platform::DirEntry> entries;
+    if (!listForScan(app.folders, scanPath, entries))
+        return false;
+    bool imageFound = false;
+    for (const platform::DirEntry& d : entries) {
+        if (d.isFolder) {
+            // A link to a folder is never followed: no loops, no folder found twice.
+            if (!d.isSymlink && !isSkippedFolderName(d.name))
+                lists.next.push_back(scanPath + d.name);
+        } else if (!imageFound && countsAsImage(d.name)) {
+            imageFound = true;
+            lists.found.push_back(scanPath);
+        }
+    }
+    if (progress)
+        progress(folder.empty() ? "/" : folder, imageFound);
+    return true;
+}
+
+// False when the error handler gave the search up.
+bool searchLevels(App& app, const std::string& root, SearchLists& lists,
+                  const SearchProgress& progress) {
+    std::vector<std::string> level{root};
+    for (;;) {
+        lists.next.clear();
+        // A folder that no longer exists fails its listing and is passed over.
+        for (const std::string& folder : level) {
+            if (!searchFolder(app, folder, lists, progress))
+                return false;
+        }
+        if (lists.next.empty())
+            return true;
+        level.swap(lists.next);
+    }
+}
+
+} // namespace
+
+std::string findPluginFile(const std::string& programFolder, const std::string& pluginName) {
+    std::string wanted = lowerAscii(pluginName);
+    for (const platform::DirEntry& d : platform::listFolder(programFolder)) {
+        if (!d.isFolder && lowerAscii(d.name) == wanted)
+            return programFolder + d.name;
+    }
+    return {};
+}
+
+void PLUGCHECK(App& app) {
+    FolderState& st = app.folders;
+    std::fill(st.LoaderAvailable.begin() + 1, st.LoaderAvailable.begin() + 5, 1);
+    platform::setCurrentFolder(st.Work.programFolder);
+    std::set<std::string> present;
+    for (const platform::DirEntry& d : platform::listFolder(st.Work.programFolder)) {
+        if (!d.isFolder)
+            present.insert(lowerAscii(d.name));
+    }
+    for (int k = 1; k <= PluginCount; ++k) {
+        bool found = present.count(lowerAscii(PluginFileTable[std::size_t(k - 1)])) != 0;
+        st.LoaderAvailable[std::size_t(k + 4)] = found ? 1 : 0;
+    }
+}
+
+void SCANFILES(App& app) {
+    FolderState& st = app.folders;
+    st.ImageCount = 0;
+    if (st.FolderIndex < 0 || std::size_t(st.FolderIndex) >= st.FolderList.size()) {
+        st.CurrentFolder.clear();
+        return;
+    }
+    const std::string& entry = st.FolderList[std::size_t(st.FolderIndex)];
+    st.CurrentFolder = entry.substr(0, entry.empty() ? 0 : entry.size() - 1);
+    if (!st.CurrentFolder.empty() && !platform::folderExists(st.CurrentFolder))
+        return;
+    std::string scanPath = st.CurrentFolder + "/";
+    std::vector<platform::DirEntry> entries;
+    if (!listForScan(st, scanPath, entries))
+        return;
+    std::vector<std::string> needed;
+    for (const platform::DirEntry& d : entries) {
+        if (d.isFolder || d.size == 0 || isWorkFileBaseName(platform::baseName(d.name)))
+            continue;
+        int format = CLASSIFY(platform::extension(d.name));
+        if (format == 0)
+            continue;
+        if (st.LoaderAvailable[std::size_t(format)] == 1)
+            addImage(st, scanPath, d, format);
+        else
+            needed.push_back(d.name);
+    }
+    if (!needed.empty()) {
+        st.PluginNoticeCount = std::int32_t(needed.size());
+        st.PluginNeededList = std::move(needed);
+        st.PluginNoticeFolder = st.CurrentFolder;
+        showPluginNeededMessage(app, st.PluginNoticeCount);
+    } else if (st.CurrentFolder == st.PluginNoticeFolder) {
+        st.PluginNoticeCount = 0;
+    }
+}
+
+SearchOutcome SCANTREE(App& app, const std::string& root, const SearchProgress& progress) {
+    app.core.OperationCode = OperationFolderSearch;
+    // "/" and "" name the file-system root; other roots lose any trailing "/".
+    std::string start = root;
+    while (!start.empty() && start.back() == '/')
+        start.pop_back();
+    SearchLists lists;
+    if (!searchLevels(app, start, lists, progress))
+        return SearchOutcome::GivenUp;
+    if (lists.found.empty())
+        return SearchOutcome::NothingFound;
+    sortFolders(lists.found);
+    if (lists.found.size() > MaxFolders)
+        lists.found.resize(MaxFolders);
+    FolderState& st = app.folders;
+    st.FolderList = std::move(lists.found);
+    st.FolderCount = std::int32_t(st.FolderList.size());
+    return SearchOutcome::Found;
+}
+
+void sortFolders(std::vector<std::string>& folders) {
+    // The selection sort, run in n log n: the remaining entries are kept ordered by (key, place),
+    // and only the displaced entry changes its place in a step.
+    std::size_t n = folders.size();
+    std::vector<std::string> keys(n);
+    std::vector<std::size_t> place(n), at(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = upperAscii(folders[i]);
+        place[i] = at[i] = i;
+    }
+    auto before = [&](std::size_t a, std::size_t b) {
+        int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : place[a] < place[b];
+    };
+    std::set<std::size_t, decltype(before)> remaining(before);
+    for (std::size_t i = 0; i < n; ++i)
+        remaining.insert(i);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        std::size_t winner = *remaining.begin();
+        remaining.erase(remaining.begin());
+        std::size_t from = place[winner];
+        if (from != i) {
+            std::size_t displaced = at[i];
+            remaining.erase(displaced);
+            place[displaced] = from;
+            at[from] = displaced;
+            remaining.insert(displaced);
+            place[winner] = i;
+            at[i] = winner;
+        }
+    }
+    std::vector<std::string> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = std::move(folders[at[i]]);
+    folders = std::move(sorted);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The folder window: its folder list, the two folder searches and the open-folder button.
+#include <string>
+
+struct App;
+
+// FOLDERCOMBO: FolderList into COMBO1, the window sized to the widest folder and moved to (0, 0),
+// item FolderIndex selected, the title with the folder count. An empty list shows the empty-folder
+// message instead.
+void FOLDERCOMBO(App& app);
+
+// SEARCHALL: the whole-home search with its wait notice; a result is saved and shown.
+void SEARCHALL(App& app);
+
+// OPENFOLDER: searches the folder picked in the folder dialog; the home folder reloads the saved
+// list.
+void OPENFOLDER(App& app);
+
+// -1, or 0 while the pointer is over the open-folder button.
+int ICONHIT(App& app);
+
+// The tool tip and the looks of the open-folder button while the pointer stays on it.
+void ICONHOVER(App& app);
+
+// The messages of the scans.
+void showEmptyFolderMessage(App& app, const std::string& title);
+void showPluginNeededMessage(App& app, int count);

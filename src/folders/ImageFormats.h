@@ -1,0 +1,34 @@
+#pragma once
+// Image formats by file extension, and the plug-in files that make formats decodable.
+#include <array>
+#include <string>
+#include <string_view>
+
+// Lower-case extensions without the dot; position p (1-based) is entry p - 1. "xpm@" is literal.
+inline constexpr std::array<std::string_view, 37> ExtensionTable{
+    "bmp", "dib", "rle",  "jpg", "jpeg", "jpe", "j61", "png", "gif",  "mag", "pi",  "p2",   "tga",
+    "pic", "pct", "pict", "q4",  "ras",  "sun", "pcx", "psd", "pcd",  "cam", "tif", "tiff", "nsk",
+    "fxt", "wmf", "pbm",  "pgm", "ppm",  "pnm", "emf", "gpx", "xpm@", "pms", "END"};
+
+// The plug-in at position k (1-based, entry k - 1) serves ImageFormat k + 4.
+inline constexpr std::array<std::string_view, 20> PluginFileTable{
+    "IFMAG.SPI",  "IFPI.SPI",     "IFPIC2.SPI", "ifTGA.spi", "IFPIC.SPI",
+    "IFXLD4.SPI", "ifSunRAS.spi", "ifpcx.spi",  "ifpsd.spi", "IFPCD.SPI",
+    "ifcamf.spi", "ifTIFF6.spi",  "iffxt.spi",  "ifWMF.spi", "ifpnm.spi",
+    "emf.SPI",    "ifgpx.spi",    "ifxpm.spi",  "ifpms.spi", "END"};
+
+inline constexpr int PluginCount = 19;
+
+// ImageFormat of an extension as the path splitter gives it (leading dot included); 0 when the
+// extension is not an image extension.
+int CLASSIFY(std::string_view extension);
+
+// True when the lower-cased extension (no dot) is in ExtensionTable, whatever its plug-in.
+bool isImageExtension(std::string_view extensionWithoutDot);
+
+// Work files of the system are recognised by their base name, compared case-sensitively.
+bool isWorkFileBaseName(std::string_view baseName);
+
+// Case folding of A-Z only.
+std::string lowerAscii(std::string_view text);
+std::string upperAscii(std::string_view text);
