@@ -1,0 +1,223 @@
+#include "imaging/BmpFile.h"
+
+#include "imaging/Slots.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace imaging {
+
+static_assert(std::endian::native == std::endian::little, "descriptions are copied as stored");
+
+namespace {
+
+constexpr std::size_t FileHeaderBytes = 14;
+constexpr std::size_t InfoHeaderBytes = 40;
+constexpr std::size_t ColourTableOffset = FileHeaderBytes + InfoHeaderBytes; // 54
+constexpr std::int32_t MaxSide = 10000;
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+void put16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+bool knownBitCount(int bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Compression methods the drawing layer can show, each with the bit counts it belongs to.
+bool showableCompression(std::uint32_t compression, int bits) {
+    switch (compression) {
+    case platform::BI_RGB:
+        return true;
+    case platform::BI_RLE8:
+        return bits == 8;
+    case platform::BI_RLE4:
+        return bits == 4;
+    case platform::BI_BITFIELDS:
+        return bits == 16 || bits == 32;
+    default:
+        return false;
+    }
+}
+
+// The header checks, in their order: the documented ones first, then what this reader cannot
+// show (bit counts without a layout, colour tables beyond 256 entries, unknown compression).
+bool headerAccepted(const platform::BitmapInfoHeader& h) {
+    if (h.biSize != InfoHeaderBytes || h.biBitCount > 40)
+        return false;
+    if (h.biWidth > MaxSide || h.biHeight > MaxSide)
+        return false;
+    if (h.biWidth < 1 || h.biHeight < 1)
+        return false;
+    return knownBitCount(h.biBitCount) && h.biClrUsed <= 256 &&
+           showableCompression(h.biCompression, h.biBitCount);
+}
+
+bool isCompressed(const platform::BitmapInfoHeader& h) {
+    return h.biCompression == platform::BI_RLE8 || h.biCompression == platform::BI_RLE4;
+}
+
+// Colour entries and pixel block a description puts in its file; the pixel block size is
+// biSizeImage, the computed size when that is 0, capped to the computed size when uncompressed.
+struct Layout {
+    std::int64_t colours = 0;
+    std::int64_t pixelBytes = 0;
+};
+
+Layout layoutOf(platform::BitmapInfoHeader& h) {
+    const std::int64_t computed = computedImageSize(h);
+    if (h.biSizeImage == 0)
+        h.biSizeImage = std::uint32_t(computed);
+    if (!isCompressed(h) && h.biSizeImage > computed)
+        h.biSizeImage = std::uint32_t(computed);
+    return {fileColourEntries(h), h.biSizeImage};
+}
+
+bool fits(std::int64_t offset, std::int64_t bytes, std::size_t available) {
+    return offset >= 0 && bytes >= 0 && offset <= std::int64_t(available) &&
+           bytes <= std::int64_t(available) - offset;
+}
+
+// How many colour entries BMPWRITE puts in a file for this description.
+std::int64_t writtenColourEntries(const platform::BitmapInfoHeader& h) {
+    std::int64_t n = COLORCOUNT(h.biBitCount);
+    if (h.biCompression == platform::BI_BITFIELDS)
+        n = std::max<std::int64_t>(n, 3);
+    return n;
+}
+
+std::vector<std::uint8_t> readWhole(const std::string& path, bool& ok) {
+    ok = false;
+    try {
+        auto bytes = platform::readFile(path);
+        ok = true;
+        return bytes;
+    } catch (const platform::PlatformError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+std::int16_t COLORCOUNT(int bitCount) {
+    switch (bitCount) {
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+std::int64_t fileColourEntries(const platform::BitmapInfoHeader& h) {
+    std::int64_t n = h.biClrUsed != 0 ? std::int64_t(h.biClrUsed) : COLORCOUNT(h.biBitCount);
+    if (h.biCompression == platform::BI_BITFIELDS)
+        n = std::max<std::int64_t>(n, 3);
+    return n;
+}
+
+void BMPREAD(ImagingState& st) {
+    auto& load = st.Load;
+    auto& slots = st.Slots;
+    if (load.SourceFileName.empty()) {
+        load.LoadFailed = 1;
+        return;
+    }
+    bool opened = false;
+    const std::vector<std::uint8_t> file = readWhole(load.SourceFileName, opened);
+    if (!opened || file.size() < ColourTableOffset) {
+        load.LoadFailed = 1;
+        return;
+    }
+    // The type field is not looked at: the information header decides.
+    const std::uint32_t pixelOffset = le32(file.data() + 10);
+    platform::BitmapInfo& slot0 = slots.Description[0];
+    std::memcpy(&slot0.bmiHeader, file.data() + FileHeaderBytes, InfoHeaderBytes);
+    platform::BitmapInfoHeader& h = slot0.bmiHeader;
+    if (!headerAccepted(h)) {
+        load.LoadFailed = 1;
+        return;
+    }
+    if (load.LoadPurpose == 3)
+        return;
+
+    const Layout layout = layoutOf(h);
+    // Everything is checked before the colour table or the pixel buffer is touched.
+    if (!fits(ColourTableOffset, 4 * layout.colours, file.size()) ||
+        !fits(pixelOffset, layout.pixelBytes, file.size()) ||
+        std::size_t(layout.pixelBytes) > bufferSizeFor(computedImageSize(h))) {
+        load.LoadFailed = 1;
+        return;
+    }
+    load.ColourCount = std::int16_t(layout.colours);
+    std::memcpy(slot0.bmiColors, file.data() + ColourTableOffset, std::size_t(4 * layout.colours));
+    BUFFIT(slots, 0);
+    std::memcpy(slots.PixelBuf.data(), file.data() + pixelOffset, std::size_t(layout.pixelBytes));
+}
+
+void BMPWRITE(ImagingState& st, const std::string& target, int s) {
+    const platform::BitmapInfo& info = st.Slots.Description.at(s);
+    const platform::BitmapInfoHeader& h = info.bmiHeader;
+    const std::size_t colours = std::size_t(writtenColourEntries(h));
+    const std::size_t offBits = ColourTableOffset + 4 * colours;
+    const std::size_t pixelBytes = h.biSizeImage;
+
+    std::vector<std::uint8_t> out(offBits + pixelBytes, 0);
+    put16(out.data(), 0x4D42);
+    put32(out.data() + 2, std::uint32_t(out.size()));
+    put32(out.data() + 10, std::uint32_t(offBits));
+    std::memcpy(out.data() + FileHeaderBytes, &h, InfoHeaderBytes);
+    std::memcpy(out.data() + ColourTableOffset, info.bmiColors, 4 * colours);
+    // A description larger than the buffer (never made by the system) is padded with zeros.
+    const std::size_t have = std::min(pixelBytes, st.Slots.PixelBuf.size());
+    std::memcpy(out.data() + offBits, st.Slots.PixelBuf.data(), have);
+
+    // Replaced atomically: a failed write leaves the old file, never half a new one.
+    platform::writeFileAtomic(target, out);
+}
+
+bool BMPREADSTR(ImagingState& st, const std::string& file, int s) {
+    bool opened = false;
+    const std::vector<std::uint8_t> bytes = readWhole(file, opened);
+    if (!opened || bytes.size() < ColourTableOffset)
+        return false;
+    platform::BitmapInfoHeader h;
+    std::memcpy(&h, bytes.data() + FileHeaderBytes, InfoHeaderBytes);
+    if (!headerAccepted(h))
+        return false;
+    layoutOf(h);
+    if (!isCompressed(h) && h.biSizeImage < computedImageSize(h))
+        return false; // the drawing routines read whole rows from the pixel string
+    // The pixels follow the colour entries exactly as BMPWRITE laid them out.
+    const std::int64_t colours = std::min<std::int64_t>(writtenColourEntries(h), 256);
+    const std::int64_t offset = std::int64_t(ColourTableOffset) + 4 * colours;
+    if (!fits(offset, h.biSizeImage, bytes.size()))
+        return false;
+
+    platform::BitmapInfo& info = st.Slots.Description.at(s);
+    info.bmiHeader = h;
+    std::memcpy(info.bmiColors, bytes.data() + ColourTableOffset, std::size_t(4 * colours));
+    auto& pixels = st.Slots.PixelString.at(s);
+    pixels.assign(bytes.begin() + offset, bytes.begin() + offset + h.biSizeImage);
+    return true;
+}
+
+} // namespace imaging

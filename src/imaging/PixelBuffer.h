@@ -1,0 +1,32 @@
+#pragma once
+// The shared pixel buffer: one zero-filled byte block whose size only BUFFIT changes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace imaging {
+
+class PixelBuffer {
+public:
+    static constexpr std::size_t StandardSize = 16'000'000;
+
+    explicit PixelBuffer(std::size_t bytes = StandardSize) { recreate(bytes); }
+
+    // Discards the content and makes a zero-filled block of exactly `bytes` bytes. Throws
+    // platform::PlatformError (the fatal path of the error handler) when memory runs out.
+    void recreate(std::size_t bytes);
+
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
+    std::size_t size_ = 0;
+};
+
+} // namespace imaging

@@ -1,0 +1,29 @@
+#include "imaging/Slots.h"
+
+#include <cstdlib>
+
+namespace imaging {
+
+std::int64_t computedImageSize(const platform::BitmapInfoHeader& h) {
+    const std::int64_t height = std::llabs(std::int64_t(h.biHeight));
+    const std::int64_t width = h.biWidth > 0 ? h.biWidth : 0;
+    return platform::dibRowBytes(h.biBitCount, width) * height;
+}
+
+std::size_t bufferSizeFor(std::int64_t bytes) {
+    return bytes > std::int64_t(PixelBuffer::StandardSize) ? std::size_t(bytes)
+                                                           : PixelBuffer::StandardSize;
+}
+
+void BUFFIT(SlotTables& slots, int s) {
+    const std::int64_t bytes = computedImageSize(slots.Description.at(s).bmiHeader);
+    if (bytes > std::int64_t(PixelBuffer::StandardSize)) {
+        slots.PixelBuf.recreate(std::size_t(bytes));
+        slots.PixelBufferMark = 1;
+    } else if (slots.PixelBufferMark) {
+        slots.PixelBuf.recreate(PixelBuffer::StandardSize);
+        slots.PixelBufferMark = 0;
+    }
+}
+
+} // namespace imaging

@@ -1,0 +1,21 @@
+#pragma once
+// Sizing of the pixel buffer and the computed image size of a description.
+#include "imaging/SlotTables.h"
+#include "platform/Dib.h"
+
+#include <cstdint>
+
+namespace imaging {
+
+// Row bytes x rows of a description, as if uncompressed; 0 for a width or height of 0.
+std::int64_t computedImageSize(const platform::BitmapInfoHeader& h);
+
+// Makes the pixel buffer hold at least slot s's computed image size: a larger image gets a
+// buffer of exactly its size (and the mark), the next smaller one the standard size again.
+// The content is not kept when the buffer is replaced.
+void BUFFIT(SlotTables& slots, int s);
+
+// The buffer size BUFFIT leaves for an image of `bytes` bytes.
+std::size_t bufferSizeFor(std::int64_t bytes);
+
+} // namespace imaging

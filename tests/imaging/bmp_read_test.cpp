@@ -1,0 +1,218 @@
+// BMPREAD: header checks in order, the header-only purpose, colour tables and pixel offsets, and
+// hostile files that must be refused without reading outside the file.
+#include "bmp_fixtures.h"
+#include "imaging/BmpFile.h"
+#include "imaging/ImagingState.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace imaging_test;
+
+namespace {
+
+struct ReadFixture : ::testing::Test {
+    ScratchFolder dir;
+    ImagingState st;
+
+    // Reads the file as a loader would: failure flag cleared first.
+    bool read(const std::vector<std::uint8_t>& bytes, std::uint8_t purpose = 0) {
+        st.Load.SourceFileName = dir.write("in.bmp", bytes);
+        st.Load.LoadPurpose = purpose;
+        st.Load.LoadFailed = 0;
+        imaging::BMPREAD(st);
+        return st.Load.LoadFailed == 0;
+    }
+    const platform::BitmapInfoHeader& header() const { return st.Slots.Description[0].bmiHeader; }
+    const std::uint8_t* buffer() const { return st.Slots.PixelBuf.data(); }
+};
+
+struct HeaderCase {
+    const char* name;
+    std::function<BmpSpec()> make;
+    bool accepted;
+};
+
+BmpSpec with(BmpSpec s, const std::function<void(BmpSpec&)>& change) {
+    change(s);
+    return s;
+}
+
+} // namespace
+
+TEST_F(ReadFixture, HeaderChecks) {
+    const HeaderCase cases[] = {
+        {"10000 wide", [] { return plainSpec(10000, 1, 24); }, true},
+        {"10001 wide", [] { return plainSpec(10001, 1, 24); }, false},
+        {"10000 high", [] { return plainSpec(1, 10000, 1); }, true},
+        {"10001 high", [] { return plainSpec(1, 10001, 1); }, false},
+        {"top-down", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.height = -4; }); },
+         false},
+        {"zero width", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.width = 0; }); },
+         false},
+        {"OS/2 header",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 12; }); }, false},
+        {"108-byte header",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 108; }); }, false},
+        {"124-byte header",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 124; }); }, false},
+        {"not BM",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.signature[0] = 'X'; }); }, true},
+        {"41 bits", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.bits = 41; }); },
+         false},
+        {"2 bits", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.bits = 2; }); }, false},
+        {"257 colours",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.clrUsed = 257; }); }, false},
+        {"RLE8 on 24 bits",
+         [] { return with(plainSpec(4, 4, 24), [](BmpSpec& s) { s.compression = 1; }); }, false},
+        {"JPEG inside",
+         [] { return with(plainSpec(4, 4, 24), [](BmpSpec& s) { s.compression = 4; }); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BmpSpec spec = c.make();
+        EXPECT_EQ(read(makeBmp(spec)), c.accepted);
+        // A rejected header is still what slot 0 holds afterwards.
+        EXPECT_EQ(header().biWidth, spec.width);
+        EXPECT_EQ(header().biHeight, spec.height);
+    }
+}
+
+TEST_F(ReadFixture, RejectedHeaderLeavesColoursAndPixels) {
+    ASSERT_TRUE(read(makeBmp(plainSpec(4, 4, 8))));
+    const platform::RgbQuad colour = st.Slots.Description[0].bmiColors[9];
+    const std::uint8_t firstPixel = buffer()[0];
+    BmpSpec bad = plainSpec(4, 4, 8);
+    bad.headerSize = 108;
+    bad.colours.assign(1024, 0xEE);
+    bad.pixels.assign(bad.pixels.size(), 0xEE);
+    EXPECT_FALSE(read(makeBmp(bad)));
+    EXPECT_EQ(std::memcmp(&st.Slots.Description[0].bmiColors[9], &colour, 4), 0);
+    EXPECT_EQ(buffer()[0], firstPixel);
+}
+
+TEST_F(ReadFixture, FillsComputedImageSize) {
+    struct Case {
+        int w, h, bits;
+        std::uint32_t size;
+    } cases[] = {{40, 30, 8, 1200}, {3, 2, 24, 24}, {1, 5, 1, 20}, {5, 2, 32, 40}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(read(makeBmp(plainSpec(c.w, c.h, c.bits))));
+        EXPECT_EQ(header().biSizeImage, c.size) << c.w << "x" << c.h << "x" << c.bits;
+    }
+}
+
+TEST_F(ReadFixture, CapsUncompressedImageSizeToTheComputedOne) {
+    BmpSpec s = plainSpec(3, 3, 24); // 36 bytes
+    s.sizeImage = 5000;
+    s.pixels.resize(5000, 0);
+    ASSERT_TRUE(read(makeBmp(s)));
+    EXPECT_EQ(header().biSizeImage, 36u);
+}
+
+TEST_F(ReadFixture, HeaderOnlyKeepsColoursAndPixels) {
+    ASSERT_TRUE(read(makeBmp(plainSpec(4, 4, 8))));
+    const auto colours = st.Slots.Description[0];
+    std::vector<std::uint8_t> before(buffer(), buffer() + 64);
+    BmpSpec next = plainSpec(40, 30, 8);
+    next.colours.assign(1024, 0xAA);
+    next.pixels.assign(next.pixels.size(), 0xAA);
+    ASSERT_TRUE(read(makeBmp(next), 3));
+    EXPECT_EQ(header().biWidth, 40);
+    EXPECT_EQ(header().biHeight, 30);
+    EXPECT_EQ(std::memcmp(st.Slots.Description[0].bmiColors, colours.bmiColors, 1024), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), buffer()));
+}
+
+TEST_F(ReadFixture, UsedColoursAndPixelOffset) {
+    BmpSpec s = plainSpec(4, 2, 8);
+    s.clrUsed = 16;
+    s.colours.assign(64, 0x11);
+    s.gap = 100; // whatever lies between is skipped: the pixels start at bfOffBits
+    st.Slots.Description[0].bmiColors[16] = {1, 2, 3, 4};
+    ASSERT_TRUE(read(makeBmp(s)));
+    EXPECT_EQ(st.Slots.Description[0].bmiColors[15].rgbRed, 0x11);
+    EXPECT_EQ(st.Slots.Description[0].bmiColors[16].rgbRed, 3); // beyond the count: kept
+    EXPECT_EQ(st.Load.ColourCount, 16);
+    EXPECT_TRUE(std::equal(s.pixels.begin(), s.pixels.end(), buffer()));
+}
+
+TEST_F(ReadFixture, BitFieldMasksAreRead) {
+    BmpSpec s = plainSpec(2, 2, 16);
+    s.compression = platform::BI_BITFIELDS;
+    s.colours = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}; // 5-6-5
+    ASSERT_TRUE(read(makeBmp(s)));
+    const auto* masks = st.Slots.Description[0].bmiColors;
+    std::uint32_t red = 0, green = 0, blue = 0;
+    std::memcpy(&red, &masks[0], 4);
+    std::memcpy(&green, &masks[1], 4);
+    std::memcpy(&blue, &masks[2], 4);
+    EXPECT_EQ(red, 0xF800u);
+    EXPECT_EQ(green, 0x07E0u);
+    EXPECT_EQ(blue, 0x001Fu);
+    EXPECT_EQ(st.Load.ColourCount, 3); // the masks are not a palette to be replaced
+    EXPECT_TRUE(std::equal(s.pixels.begin(), s.pixels.end(), buffer()));
+}
+
+TEST_F(ReadFixture, RunLengthDataStaysCompressed) {
+    // 4 x 2, RLE8: a run, a delta, an end of line, literal pixels, end of bitmap.
+    const std::vector<std::uint8_t> stream = {2, 7, 0, 2, 1, 0, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    BmpSpec s = plainSpec(4, 2, 8);
+    s.compression = platform::BI_RLE8;
+    s.sizeImage = std::uint32_t(stream.size());
+    s.pixels = stream;
+    ASSERT_TRUE(read(makeBmp(s)));
+    EXPECT_EQ(header().biCompression, platform::BI_RLE8);
+    EXPECT_EQ(header().biSizeImage, stream.size());
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), buffer()));
+}
+
+TEST_F(ReadFixture, HostileFilesAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    auto full = makeBmp(plainSpec(16, 16, 8));
+    cases.push_back({"empty", {}});
+    cases.push_back({"shorter than the headers", {full.begin(), full.begin() + 53}});
+    cases.push_back({"colour table cut", {full.begin(), full.begin() + 54 + 500}});
+    cases.push_back({"pixels cut", {full.begin(), full.end() - 1}});
+    BmpSpec farOffset = plainSpec(16, 16, 8);
+    farOffset.offBits = 0xFFFFFFF0;
+    cases.push_back({"pixel offset past the end", makeBmp(farOffset)});
+    BmpSpec manyColours = plainSpec(2, 2, 24);
+    manyColours.clrUsed = 256; // a 256-entry table the file does not hold
+    cases.push_back({"colour table past the end", makeBmp(manyColours)});
+    BmpSpec rle = plainSpec(4, 4, 8);
+    rle.compression = platform::BI_RLE8;
+    rle.sizeImage = 0xFFFFFF00; // a stream far past the end of the file (and of the buffer)
+    rle.pixels = {0, 1};
+    cases.push_back({"RLE stream past the end", makeBmp(rle)});
+    BmpSpec huge = plainSpec(1, 1, 32);
+    huge.width = huge.height = 10000; // 400 MB promised, 4 bytes present
+    cases.push_back({"huge dimensions", makeBmp(huge)});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(read(c.bytes));
+        EXPECT_EQ(st.Slots.PixelBuf.size(), imaging::PixelBuffer::StandardSize);
+    }
+}
+
+TEST_F(ReadFixture, MissingOrUnnamedFileFails) {
+    st.Load.SourceFileName = "";
+    imaging::BMPREAD(st);
+    EXPECT_EQ(st.Load.LoadFailed, 1);
+    st.Load.LoadFailed = 0;
+    st.Load.SourceFileName = dir.path("absent.bmp");
+    imaging::BMPREAD(st);
+    EXPECT_EQ(st.Load.LoadFailed, 1);
+}
+
+TEST(ColourCount, ByBitCount) {
+    const std::pair<int, int> cases[] = {{1, 2}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {32, 0}};
+    for (auto [bits, count] : cases)
+        EXPECT_EQ(imaging::COLORCOUNT(bits), count) << bits;
+}
