@@ -26,8 +26,7 @@ constexpr std::size_t kOffsetAt = 257;
 constexpr std::size_t kLengthAt = 261;
 constexpr std::size_t kMaxKey = kKeyField - 1; // the field keeps room for the NUL
 constexpr std::size_t kRolloverSize = 5'000'000;
-// Candidate records this close together are read in one go: one read beats many small ones.
-constexpr std::size_t kRunGap = 16;
+constexpr std::size_t kRunGap = 16; // records passed over rather than read separately
 
 using Record = std::array<std::uint8_t, kRecordSize>;
 
@@ -93,47 +92,100 @@ void writeKey(Record& r, const std::string& path) {
     r[path.size()] = 0;
 }
 
-[[noreturn]] void failAndClose(int fd, const char* operation, const std::string& path) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    platform::throwErrno(operation, path);
-}
+// A file opened for reading by position; a missing file reads as none.
+class PositionalFile {
+public:
+    explicit PositionalFile(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 && errno != ENOENT && errno != ENOTDIR)
+            platform::throwErrno("open", path);
+    }
+    ~PositionalFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PositionalFile(const PositionalFile&) = delete;
+    PositionalFile& operator=(const PositionalFile&) = delete;
 
-// Up to size bytes of a file from offset on, fewer where the file ends sooner; none when the file
-// is missing or offset lies past its end. Look-ups read only what they compare.
-std::optional<Bytes> readRange(const std::string& path, std::uint64_t offset, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    bool exists() const { return fd_ >= 0; }
+
+    // The size of a regular file; none for anything else.
+    std::optional<std::uint64_t> size() const {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            platform::throwErrno("stat", path_);
+        if (!S_ISREG(st.st_mode))
             return std::nullopt;
-        platform::throwErrno("open", path);
+        return static_cast<std::uint64_t>(st.st_size);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        failAndClose(fd, "stat", path);
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    if (!S_ISREG(st.st_mode) || offset > fileSize) {
-        ::close(fd);
+
+    // Reads up to n bytes at offset; fewer where the file ends.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* into, std::size_t n) const {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                platform::throwErrno("read", path_);
+            if (r == 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        return got;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Exactly size bytes of a file from offset on; none when the file is missing or shorter. The
+// size is checked first, so that a damaged length never asks for more memory than the file has.
+std::optional<Bytes> readExactly(const std::string& path, std::uint64_t offset, std::size_t size) {
+    const PositionalFile file(path);
+    if (!file.exists())
         return std::nullopt;
-    }
-    Bytes out(static_cast<std::size_t>(std::min<std::uint64_t>(size, fileSize - offset)));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n =
-            ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            failAndClose(fd, "read", path);
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
+    const auto fileSize = file.size();
+    if (!fileSize || offset > *fileSize || size > *fileSize - offset)
+        return std::nullopt;
+    Bytes out(size);
+    if (file.readAt(offset, out.data(), size) != size)
+        return std::nullopt;
     return out;
 }
+
+// Directory records read a window at a time, so that a look-up copies only the records it
+// compares and stops reading at its match.
+class RecordWindow {
+public:
+    static constexpr std::size_t kRecords = 256;
+
+    explicit RecordWindow(const std::string& dirPath) : file_(dirPath) {}
+
+    bool holds(std::size_t index) const { return index >= first_ && index < first_ + count_; }
+
+    // Reads records first .. first + count - 1 (count at most kRecords), fewer where the
+    // directory ends.
+    void load(std::size_t first, std::size_t count) {
+        buffer_.resize(kRecords * kRecordSize);
+        first_ = first;
+        count_ = file_.exists() ? file_.readAt(kHeaderSize + kRecordSize * first, buffer_.data(),
+                                               kRecordSize * count) /
+                                      kRecordSize
+                                : 0;
+    }
+
+    const std::uint8_t* record(std::size_t index) const {
+        return &buffer_[kRecordSize * (index - first_)];
+    }
+
+private:
+    PositionalFile file_;
+    Bytes buffer_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
 
 Bytes readIfExists(const std::string& path) {
     return platform::fileExists(path) ? platform::readFile(path) : Bytes{};
@@ -145,11 +197,8 @@ std::optional<Bytes> recordText(const CommentState& s, const Record& r) {
     const std::int32_t length = lengthOf(r);
     if (!validDigit(r[kDigitAt]) || offset < 0 || length < 0)
         return std::nullopt;
-    auto text = readRange(dataPath(s, digitOf(r)), static_cast<std::uint64_t>(offset),
-                          static_cast<std::size_t>(length));
-    if (!text || text->size() != static_cast<std::size_t>(length))
-        return std::nullopt;
-    return text;
+    return readExactly(dataPath(s, digitOf(r)), static_cast<std::uint64_t>(offset),
+                       static_cast<std::size_t>(length));
 }
 
 struct Match {
@@ -165,29 +214,33 @@ std::vector<std::size_t> candidatesOfLength(const Bytes& lengths, std::size_t le
     return found;
 }
 
+// The end of the run of candidates from k on that one window read covers: candidates this close
+// together are read in one go, since one read beats many small ones.
+std::size_t runEnd(const std::vector<std::size_t>& candidates, std::size_t k) {
+    std::size_t last = k;
+    while (last + 1 < candidates.size() && candidates[last + 1] - candidates[last] <= kRunGap &&
+           candidates[last + 1] - candidates[k] < RecordWindow::kRecords)
+        ++last;
+    return last;
+}
+
 // The first record keyed by path. The length index filters; only candidates are read.
 std::optional<Match> findRecord(const CommentState& s, const std::string& path) {
     if (!keyFits(path) || !platform::fileExists(lengthPath(s)))
         return std::nullopt;
     const auto candidates = candidatesOfLength(platform::readFile(lengthPath(s)), path.size());
-    for (std::size_t c = 0; c < candidates.size();) {
-        std::size_t last = c;
-        while (last + 1 < candidates.size() && candidates[last + 1] - candidates[last] <= kRunGap)
-            ++last;
-        const std::size_t first = candidates[c];
-        const Bytes run = readRange(dirPath(s), kHeaderSize + kRecordSize * first,
-                                    kRecordSize * (candidates[last] - first + 1))
-                              .value_or(Bytes{});
-        for (; c <= last; ++c) {
-            const std::size_t at = kRecordSize * (candidates[c] - first);
-            if (at + kRecordSize > run.size())
-                return std::nullopt; // the directory ends before this record
-            if (keyMatches(&run[at], path)) {
-                Match m;
-                m.index = static_cast<int>(candidates[c]);
-                std::copy_n(&run[at], kRecordSize, m.record.begin());
-                return m;
-            }
+    RecordWindow window(dirPath(s));
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::size_t i = candidates[k];
+        if (!window.holds(i))
+            window.load(i, candidates[runEnd(candidates, k)] - i + 1);
+        if (!window.holds(i))
+            return std::nullopt; // the directory ends before this record
+        if (keyMatches(window.record(i), path)) {
+            Match m;
+            m.index = static_cast<int>(i);
+            std::copy_n(window.record(i), kRecordSize, m.record.begin());
+            return m;
         }
     }
     return std::nullopt;
@@ -235,17 +288,72 @@ Store loadStore(const CommentState& s) {
     return st;
 }
 
-// Both files are replaced whole (temporary file, then rename): an interruption leaves the old
-// file or the new one, never a mixture.
-void writeStore(const CommentState& s, const Store& st) {
+void syncFolder(const std::string& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // durability of the renames; nothing to report if the folder refuses
+        ::close(fd);
+    }
+}
+
+// The files of one change are first written in full beside their targets ("COM_DIR~" ...), and
+// only then put in place, one rename after the other: a failure while writing (a full disk, an
+// interruption) leaves the whole store as it was, and a retry starts from a sound store.
+class StagedWrites {
+public:
+    StagedWrites() = default;
+    StagedWrites(const StagedWrites&) = delete;
+    StagedWrites& operator=(const StagedWrites&) = delete;
+    ~StagedWrites() {
+        for (const auto& f : staged_)
+            ::unlink(f.temp.c_str());
+    }
+
+    void stage(const std::string& target, const Bytes& bytes) {
+        staged_.push_back({target + "~", target});
+        platform::writeFileAtomic(staged_.back().temp, bytes);
+    }
+
+    void commit(const std::string& folder) {
+        for (const auto& f : staged_)
+            if (::rename(f.temp.c_str(), f.target.c_str()) != 0)
+                platform::throwErrno("rename", f.target);
+        staged_.clear();
+        syncFolder(folder);
+    }
+
+private:
+    struct Staged {
+        std::string temp;
+        std::string target;
+    };
+    std::vector<Staged> staged_;
+};
+
+Bytes directoryBytes(const Store& st) {
     Bytes dir(kHeaderSize + kRecordSize * st.records.size());
     dir[0] = static_cast<std::uint8_t>(st.digit);
     putI32(&dir[1], st.headerLength);
     for (std::size_t i = 0; i < st.records.size(); ++i)
         std::copy(st.records[i].begin(), st.records[i].end(), &dir[kHeaderSize + kRecordSize * i]);
-    platform::writeFileAtomic(dirPath(s), dir);
+    return dir;
+}
+
+struct DataFile {
+    char digit = '0';
+    const Bytes* bytes = nullptr;
+};
+
+// Writes the directory, the length index when it changed, and the data file given.
+void writeStore(const CommentState& s, const Store& st, DataFile data = {}) {
+    StagedWrites writes;
+    if (data.bytes)
+        writes.stage(dataPath(s, data.digit), *data.bytes);
+    writes.stage(dirPath(s), directoryBytes(st));
     if (!st.existed || st.lengths != st.lengthsRead)
-        platform::writeFileAtomic(lengthPath(s), st.lengths);
+        writes.stage(lengthPath(s), st.lengths);
+    writes.commit(s.folder);
 }
 
 bool isEmptied(const Bytes& text) {
@@ -277,8 +385,7 @@ CommentResult replaceText(const CommentState& s, Store& st, std::size_t i, const
             putI32(&other[kOffsetAt], offsetOf(other) + delta);
     if (st.digit == digit)
         st.headerLength = static_cast<std::int32_t>(content.size());
-    platform::writeFileAtomic(dataPath(s, digit), content);
-    writeStore(s, st);
+    writeStore(s, st, {digit, &content});
     return CommentResult::Stored;
 }
 
@@ -307,8 +414,7 @@ CommentResult addRecord(const CommentState& s, Store& st, const std::string& pat
     st.records.push_back(r);
     st.lengths.resize(st.lengths.size() + 2);
     putI16(&st.lengths[st.lengths.size() - 2], path.size());
-    platform::writeFileAtomic(dataPath(s, digit), data);
-    writeStore(s, st);
+    writeStore(s, st, {digit, &data});
     return CommentResult::Stored;
 }
 

@@ -1,4 +1,5 @@
 #include "info/CommentStore.h"
+#include "platform/Error.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -268,6 +269,30 @@ TEST_F(CommentStoreTest, TenthFullDataFileRefusesNewComments) {
     EXPECT_EQ(save("/p/3.jpg", "short now"), CommentResult::Stored)
         << "replacing a comment needs no new data file";
     EXPECT_EQ(load("/p/3.jpg"), "short now");
+}
+
+// A save that fails while writing (here: the directory's staging name is taken by a folder) must
+// leave every file of the store as it was and no half-written file behind.
+TEST_F(CommentStoreTest, FailedWriteLeavesTheStoreAsItWas) {
+    save("/p/a.jpg", "aaaa");
+    save("/p/b.jpg", "bbbb");
+    const std::set<std::string> before = files();
+    std::vector<Bytes> contents;
+    for (const auto& name : before)
+        contents.push_back(bytesOf(name));
+    fs::create_directory(dir_ / "COM_DIR~");
+
+    EXPECT_THROW(save("/p/a.jpg", "longer text"), platform::PlatformError);
+    EXPECT_THROW(save("/p/c.jpg", "new"), platform::PlatformError);
+    fs::remove(dir_ / "COM_DIR~");
+    EXPECT_EQ(files(), before);
+    std::size_t k = 0;
+    for (const auto& name : before)
+        EXPECT_EQ(bytesOf(name), contents[k++]) << name;
+
+    EXPECT_EQ(save("/p/a.jpg", "longer text"), CommentResult::Stored) << "the retry";
+    EXPECT_EQ(load("/p/a.jpg"), "longer text");
+    EXPECT_EQ(load("/p/b.jpg"), "bbbb");
 }
 
 // Damaged files: the damaged record reads as absent, nothing reads out of bounds, the others
