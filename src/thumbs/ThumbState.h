@@ -1,4 +1,91 @@
 #pragma once
-// State of the thumbs subsystem: field names as the system documents them.
+// State of the thumbnail window: view mode and sizes, the page layout and paging, the text and
+// frame colours of a page, the pens of the hover frame, the pointer-tracking state and what the
+// open command hands to the image window. The window and its controls live in the core's window
+// tables (WindowHandle[3], EditHandle[1..4, 7], PictureHandle[1, 8, 10, 11]).
+#include "folders/FolderState.h"
 
-struct ThumbState {};
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct App;
+
+struct ThumbState {
+    // 0 pages of thumbnails, 1 the information list.
+    int ViewMode = 0;
+
+    // Drawing area of a thumbnail page and the size of one thumbnail picture.
+    int AreaWidth = 770;
+    int AreaHeight = 480;
+    int ThumbWidth = 80;
+    int ThumbHeight = 70;
+
+    // Layout of the thumbnail view (LAYOUT).
+    int NameFontSize = 0;
+    int TextHeight = 0;
+    int TextGap = 0;
+    int CellHeight = 0;
+    int GapX = 0;
+    int GapY = 0;
+    int Columns = 0;
+    int Rows = 0;
+    int PerPage = 0;
+    float PageCount = 0;
+    float PageNumber = 0;
+    int CurrentIndex = 0; // ImageList index of the first entry of the page shown
+
+    // Page rectangle (cells plus a 6-pixel border), its place in the window, the first picture
+    // and the ends of the cell grid.
+    int PageWidth = 0;
+    int PageHeight = 0;
+    int MarginX = 0;
+    int MarginY = 0;
+    int OriginX = 0;
+    int OriginY = 0;
+    int GridRight = 0;
+    int GridBottom = 0;
+
+    // Outer size given to the window, and whether CENTREWINDOW placed it for this display.
+    int WindowWidth = 0;
+    int WindowHeight = 0;
+    std::uint8_t WindowCentred = 0;
+
+    // Colour codes of the page texts and of the cell frames.
+    std::uint8_t TextColour = 0;
+    std::uint8_t FrameColour = 1;
+
+    // Information view: the folder of the listed files, and the area PAGECAPTURE copies.
+    std::string ListFolder;
+    int CaptureWidth = 0;
+    int CaptureHeight = 0;
+
+    // Pens of the window, made with it: BackColour, white, light grey, black, grey.
+    enum Pen { PenBack, PenWhite, PenLightGrey, PenBlack, PenGrey };
+    std::array<std::uint32_t, 5> Pens{};
+
+    // Pointer tracking: -2 not over the window, -1 over it but not on an entry, else the column.
+    int HoverResult = -2;
+    int HoverIndex = 0;
+    int CellLeft = 0;
+    int CellTop = 0;
+    int CellRight = 0;
+    int CellBottom = 0;
+    // The entry of the last hover, whose frame HOVERERASE removes.
+    int LastIndex = 0;
+    int LastLeft = 0;
+    int LastTop = 0;
+    int LastRight = 0;
+    int LastBottom = 0;
+    int ClickState = 0; // 0 none, 1 left, 2 right
+
+    // What the image window shows next: a file opened by name (OpenedEntry, navigation 0) or
+    // entry ShownIndex + ShownStep of ImageList (navigation -1 when it may step through the list).
+    ImageEntry OpenedEntry;
+    int NavigationFlag = 0;
+    int ShownIndex = 0;
+    int ShownStep = 0;
+    // Creates or shows the image window and shows the file chosen above (connected by the core).
+    std::function<void(App&)> ShowImage;
+};
