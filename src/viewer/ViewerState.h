@@ -1,4 +1,41 @@
 #pragma once
-// State of the viewer subsystem: field names as the system documents them.
+// State of the individual image window: the image shown, its size and place, the toolbar flags,
+// the save conversion, and the hooks through which the window reaches other subsystems.
+#include "folders/FolderState.h"
 
-struct ViewerState {};
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct App;
+
+// Commands of the window that other subsystems carry out. The core connects them at start-up
+// (the open dialog of the thumbnail subsystem, printing and external editing, copy and delete of
+// the shown file); an empty hook leaves its button and menu item without effect.
+struct ViewerHooks {
+    std::function<void(App&)> OpenDialog;          // OPENDIALOG: button 0, command 60
+    std::function<void(App&, int mode)> EditStart; // EDITSTART: mode 2 print, mode 1 edit
+    std::function<void(App&)> CopyShown;           // COPYSHOWN: button 6
+    std::function<void(App&)> DeleteShown;         // DELETESHOWN: button 7
+};
+
+struct ViewerState {
+    std::int16_t CurrentIndex = 0;      // ImageList index of the image shown
+    std::int16_t NavigationStep = 0;    // -1 previous, 0 same, 1 next
+    std::uint8_t DeletedFlag = 0;       // 1 after the shown file was deleted
+    std::int16_t NavigationEnabled = 0; // -1 yes, 0 no
+    std::int16_t FileOpsEnabled = -1;   // -1 yes, 0 no (0 after the shown file was deleted)
+    std::int16_t Zoomed = 0;            // 0 while the image is shown at its own size
+    ImageEntry CurrentEntry;            // copy of the shown image's entry
+    std::string FullPath;               // folder + fileName of the image shown (or saved as)
+
+    std::int16_t ShownWidth = 0, ShownHeight = 0; // the size the image is shown at
+    std::int16_t X0 = 0, Y0 = 0;                  // client position of the image
+    // X0, Y0, W, H of the picture in slot 5, from which REPAINTIMAGE repaints the window.
+    std::array<std::int16_t, 4> RepaintState{};
+
+    std::uint8_t ConversionSlot = 5; // slot SAVECONVERT writes: 5 image window, 4 page capture
+
+    ViewerHooks Hooks;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The individual image window (window 5, form FORM5): creating it, bringing an image into it,
+// sizing it around the image, the state-dependent toolbar buttons and the repaint from slot 5.
+struct App;
+
+// Creates window 5 from FORM5 when it does not exist yet (controls, fixed toolbar, menu MENU2)
+// and shows it; an existing window is only shown.
+void OPENIMAGEWINDOW(App& app);
+
+// Steps through ImageList by ViewerState::NavigationStep (0 when an image is opened, -1 and 1
+// from the toolbar), wrapping at both ends, and shows the image reached. After the shown file
+// was deleted the step is taken as 0. Creates the window when needed.
+void SHOWIMAGE(App& app);
+
+// Shows the image whose entry is in ViewerState::CurrentEntry at its own size. A file that
+// cannot be loaded is reported ("画像形式の不一致") and the previous picture stays.
+void SHOWCURRENT(App& app);
+
+// Lays out and draws the loaded image again at the shown width and height.
+void REDISPLAY(App& app);
+
+// Sizes window 5 around the shown image and computes the draw position X0, Y0.
+void FITWINDOW(App& app);
+
+// Draws the state-dependent toolbar buttons and sets the menu states.
+void TOOLSTATE(App& app);
+
+// Copies the picture in slot 5 to the window at the repaint state; clears RedrawPending.
+void REPAINTIMAGE(App& app);
+
+// What closing the window must release besides its controls and slots 0 and 5: the tip box
+// state and the window's picture bitmap 65.
+void releaseImageWindow(App& app);
+
+// True when window 5 exists.
+bool imageWindowExists(const App& app);
