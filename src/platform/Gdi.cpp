@@ -44,7 +44,7 @@ void ropSpan(std::uint8_t code, Pixel* d, const Pixel* s, Pixel p, int n) {
         return;
     case 0x66: // SRCINVERT
         for (int i = 0; i < n; ++i)
-            d[i] ^= s[i] | Opaque;
+            d[i] = (d[i] ^ s[i]) | Opaque;
         return;
     case 0x88: // SRCAND
         for (int i = 0; i < n; ++i)
