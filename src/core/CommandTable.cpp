@@ -1,0 +1,128 @@
+#include "core/CommandTable.h"
+
+#include "core/App.h"
+#include "ui/Toolkit.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+using Entry = std::pair<std::string_view, std::int16_t>;
+
+constexpr std::array<Entry, 63> kCommands{{
+    {"COMBO1_CHANGE", 1},
+    {"OPENSUB_ON", 2},
+    {"GFIND_ON", 3},
+    {"OPTION_ON", 4},
+    {"MAINFORM_RESIZE", 5},
+    {"FORM3_DROPFILES", 6},
+    {"FORM5_DROPFILES", 6},
+    {"FOPENSUB_ON", 7},
+    {"CHECK1_ON", 20},
+    {"CHECK2_ON", 21},
+    {"CHECK3_ON", 22},
+    {"CHECK4_ON", 23},
+    {"BUTTON2_ON", 24},
+    {"BUTTON3_ON", 25},
+    {"BUTTON4_ON", 26},
+    {"BUTTON5_ON", 27},
+    {"BUTTON6_ON", 28},
+    {"BUTTON7_ON", 29},
+    {"F3M21_ON", 30},
+    {"F3M22_ON", 31},
+    {"F3M23_ON", 32},
+    {"F3M24_ON", 33},
+    {"F3M25_ON", 34},
+    {"F3M26_ON", 35},
+    {"F3M27_ON", 36},
+    {"F3M31_ON", 37},
+    {"F3M32_ON", 38},
+    {"F3M33_ON", 39},
+    {"F3M34_ON", 40},
+    {"F3M37_ON", 400},
+    {"F3M351_ON", 41},
+    {"F3M352_ON", 42},
+    {"F3M353_ON", 43},
+    {"F3M354_ON", 44},
+    {"F3M363_ON", 45},
+    {"F3M364_ON", 45},
+    {"F3M365_ON", 45},
+    {"F3M10_ON", 50},
+    {"F3M11_ON", 51},
+    {"F3M12_ON", 52},
+    {"F3M13_ON", 53},
+    {"F5M11_ON", 60},
+    {"F5M12_ON", 61},
+    {"F5M13_ON", 62},
+    {"F5M14_ON", 63},
+    {"F5M15_ON", 64},
+    {"F5M21_ON", 65},
+    {"F5M22_ON", 66},
+    {"F5M23_ON", 67},
+    {"F5M24_ON", 68},
+    {"F5M25_ON", 69},
+    {"F5M26_ON", 70},
+    {"OLECLIENT1_UPDATED", 80},
+    {"OWARI_ON", 90},
+    {"MAINFORM_QUERYCLOSE", 90},
+    {"FORM3_QUERYCLOSE", 93},
+    {"FORM5_QUERYCLOSE", 95},
+    {"FORM2_QUERYCLOSE", 100},
+    {"F3M361_ON", 0},
+    {"F3M362_ON", 0},
+    {"FORM7_QUERYCLOSE", 0},
+    {"OLECLIENT2_UPDATED", 0},
+    {"OLECLIENT3_UPDATED", 0},
+}};
+
+} // namespace
+
+std::int16_t commandCodeOf(std::string_view procedure) {
+    for (const auto& [name, code] : kCommands)
+        if (name == procedure)
+            return code;
+    return 0;
+}
+
+namespace {
+
+void moveSortMarks(App& app, ui::Event& e) {
+    ui::Toolkit& tk = app.tk;
+    const std::string item = ui::upperName(e.source);
+    if (item == "F3M361" || item == "F3M362") {
+        tk.setMenuChecked(e.window, "f3m361", item == "F3M361");
+        tk.setMenuChecked(e.window, "f3m362", item == "F3M362");
+        return;
+    }
+    for (const char* key : {"f3m363", "f3m364", "f3m365"})
+        tk.setMenuChecked(e.window, key, ui::sameName(key, item));
+}
+
+bool isSortItem(std::string_view procedure) {
+    return procedure.starts_with("F3M36") && procedure.size() == 9 && procedure[5] >= '1' &&
+           procedure[5] <= '5';
+}
+
+} // namespace
+
+void RUNPROCEDURE(App& app, ui::Event& event) {
+    const std::string_view procedure = event.procedure;
+    if (isSortItem(procedure))
+        moveSortMarks(app, event);
+    if (event.kind == ui::EventKind::DropFiles) {
+        if (event.files.empty())
+            return;
+        app.core.DroppedPath = event.files.front();
+    }
+    const std::int16_t code = commandCodeOf(procedure);
+    if (event.kind == ui::EventKind::QueryClose) {
+        // Every window but the information window is taken down by the main loop's routines.
+        if (code == 90 || code == 100)
+            event.cancel = code;
+        else if (code != 0)
+            event.cancel = 1;
+    }
+    if (code != 0)
+        app.core.CommandCode = code;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The one error handler for file and device failures. It shows the failure's message and answers
+// Retry (run the failed step again) or GiveUp (the caller continues at the resume point of its
+// operation); every other failure takes the fatal path, which ends the program.
+#include "folders/FolderState.h"
+#include "platform/Error.h"
+
+struct App;
+
+// Leaves the main loop: thrown by the end of the program and by the fatal path.
+struct ProgramEnd {
+    int status = 0;
+};
+
+// Operation codes of the file operations, set when they start and never reset.
+enum OperationCodes : int {
+    OpCopyMove = 1,
+    OpFolderSearch = 2,
+    OpRename = 3,
+    OpDeleteMarked = 5,
+    OpDeleteShown = 6,
+};
+
+ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);
+
+// The fatal path: releases the drawing handles, deletes the work files, shows ":Bug" and ends the
+// program without the selection save.
+[[noreturn]] void FATALEXIT(App& app);
+
+// Runs a file or device step under the handler. True when it completed, false when given up.
+template <class Step> bool RETRYING(App& app, Step&& step) {
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const platform::PlatformError& e) {
+            if (HANDLEERROR(app, e) == ErrorAnswer::GiveUp)
+                return false;
+        }
+    }
+}
