@@ -1,0 +1,250 @@
+// The TGA plug-in as the program sees it: opened from the program folder, called through the
+// interface, its handles read and given back.
+#include "imaging/PluginHost.h"
+#include "plugins/tga_files.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using namespace tgatest;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumicade-tga-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        const std::string p = (dir_ / name).string();
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+std::unique_ptr<imaging::PluginModule> openTga() {
+    return imaging::PluginModule::open(LUMICADE_PROGRAM_DIR "ifTGA.spi");
+}
+
+std::uint32_t le(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= std::uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// Blue, green, red of a colour-map entry as the description's colour table holds it.
+std::uint32_t expectedColour(std::uint32_t entry, int mapBits) {
+    if (mapBits > 16)
+        return entry & 0xFFFFFF;
+    const auto five = [](std::uint32_t x) { return (x << 3) | (x >> 2); };
+    return five(entry & 31) | five((entry >> 5) & 31) << 8 | five((entry >> 10) & 31) << 16;
+}
+
+struct Case {
+    const char* name;
+    std::uint8_t type;
+    std::uint8_t bits;
+    bool topDown;
+    bool rightToLeft;
+    std::uint8_t mapBits = 0;
+    std::uint16_t mapFirst = 0;
+};
+
+class TgaDecode : public testing::TestWithParam<Case> {};
+
+TEST_P(TgaDecode, DeliversBottomUpRowsAndTheColours) {
+    const Case& c = GetParam();
+    TgaSpec s;
+    s.type = c.type;
+    s.bits = c.bits;
+    s.topDown = c.topDown;
+    s.rightToLeft = c.rightToLeft;
+    s.xOrigin = 3;
+    s.yOrigin = 4;
+    s.id = "id";
+    s.pixels = pattern(s.width, s.height, maskOf(c.bits));
+    if (c.mapBits != 0) {
+        s.mapBits = c.mapBits;
+        s.mapFirst = c.mapFirst;
+        for (int i = c.mapFirst; i < 256; ++i)
+            s.map.push_back(std::uint32_t(i) * 0x030507u + 9u);
+    }
+    TempFolder dir;
+    const std::string file = dir.write("p.tga", makeTga(s));
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+
+    PluginPictureInfo info{};
+    ASSERT_EQ(tga->getPictureInfo(file, info), 0);
+    const int outBits = c.bits == 15 ? 16 : c.bits;
+    EXPECT_EQ(info.width, s.width);
+    EXPECT_EQ(info.height, s.height);
+    EXPECT_EQ(info.left, 3);
+    EXPECT_EQ(info.top, 4);
+    EXPECT_EQ(info.colourDepth, outBits);
+
+    imaging::PluginBlock d, b;
+    ASSERT_EQ(tga->getPicture(file, d, b), 0);
+    const auto desc = d.lock();
+    const auto bits = b.lock();
+    ASSERT_EQ(desc.size(), outBits == 8 ? 40u + 1024u : 40u);
+    EXPECT_EQ(le(&desc[0], 4), 40u);
+    EXPECT_EQ(le(&desc[4], 4), std::uint32_t(s.width));
+    EXPECT_EQ(le(&desc[8], 4), std::uint32_t(s.height));
+    EXPECT_EQ(le(&desc[14], 2), std::uint32_t(outBits));
+    const std::size_t row = std::size_t((outBits * s.width + 31) / 32 * 4);
+    ASSERT_EQ(bits.size(), row * s.height);
+    EXPECT_EQ(le(&desc[20], 4), bits.size());
+
+    const int n = bytesOf(c.bits);
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint8_t* p = &bits[std::size_t(s.height - 1 - y) * row + std::size_t(x * n)];
+            ASSERT_EQ(le(p, n), s.pixels[std::size_t(y * s.width + x)]) << x << "," << y;
+        }
+    }
+    if (c.mapBits != 0) {
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t want =
+                v < c.mapFirst ? 0 : expectedColour(s.map[std::size_t(v - c.mapFirst)], c.mapBits);
+            ASSERT_EQ(le(&desc[40 + 4 * std::size_t(v)], 4), want) << v;
+        }
+    } else if (outBits == 8) {
+        EXPECT_EQ(le(&desc[40 + 4 * 200], 4), 0xC8C8C8u); // grey ramp
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, TgaDecode,
+    testing::Values(Case{"rgb24", 2, 24, false, false}, Case{"rgb24top", 2, 24, true, false},
+                    Case{"rgb32", 2, 32, false, false}, Case{"rgb32topRtl", 2, 32, true, true},
+                    Case{"rgb16", 2, 16, false, false}, Case{"rgb15top", 2, 15, true, false},
+                    Case{"rle24", 10, 24, false, false}, Case{"rle32top", 10, 32, true, false},
+                    Case{"rle16rtl", 10, 16, false, true}, Case{"map24", 1, 8, false, false, 24},
+                    Case{"map16top", 1, 8, true, false, 16, 16},
+                    Case{"rleMap32", 9, 8, false, false, 32, 0},
+                    Case{"rleMap15top", 9, 8, true, false, 15, 100},
+                    Case{"grey", 3, 8, true, false}, Case{"rleGrey", 11, 8, false, false},
+                    Case{"rleGreyTopRtl", 11, 8, true, true}),
+    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Hostile files: a non-zero result, no handles, and no time spent on sizes the file cannot hold.
+TEST(TgaHostile, RefusedWithNonZeroResults) {
+    TgaSpec plain;
+    plain.width = 4;
+    plain.height = 4;
+    plain.pixels = pattern(4, 4, 0xFFFFFF);
+    const Bytes good = makeTga(plain);
+    TgaSpec rle = plain;
+    rle.type = 10;
+    const Bytes goodRle = makeTga(rle);
+
+    auto header = [](std::uint8_t mapType, std::uint8_t type, int w, int h, int bits) {
+        Bytes b(18, 0);
+        b[1] = mapType;
+        b[2] = type;
+        b[12] = std::uint8_t(w), b[13] = std::uint8_t(w >> 8);
+        b[14] = std::uint8_t(h), b[15] = std::uint8_t(h >> 8);
+        b[16] = std::uint8_t(bits);
+        return b;
+    };
+    Bytes overrun = header(0, 10, 2, 2, 24);
+    overrun.insert(overrun.end(), {0xFF, 1, 2, 3}); // one run of 128 pixels for 4
+    Bytes hugeRle = header(0, 10, 65535, 65535, 32);
+    hugeRle.resize(4096, 0xFF);
+    Bytes mapPastEnd = header(1, 1, 2, 2, 8);
+    mapPastEnd[5] = 0xFF, mapPastEnd[6] = 0xFF, mapPastEnd[7] = 24;
+    Bytes idPastEnd = good;
+    idPastEnd[0] = 255;
+    idPastEnd.resize(100);
+    Bytes badMapBits = header(1, 1, 2, 2, 8);
+    badMapBits[5] = 4, badMapBits[7] = 8;
+    badMapBits.resize(18 + 4 + 4, 0);
+
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"empty", {}},
+        {"short header", Bytes(good.begin(), good.begin() + 10)},
+        {"header only", Bytes(good.begin(), good.begin() + 18)},
+        {"half the pixels", Bytes(good.begin(), good.begin() + 18 + 24)},
+        {"run-length stream cut", Bytes(goodRle.begin(), goodRle.end() - 3)},
+        {"run past the last pixel", overrun},
+        {"huge plain", header(0, 2, 65535, 65535, 24)},
+        {"huge run-length", hugeRle},
+        {"mapped without map", header(0, 1, 2, 2, 8)},
+        {"map past the end", mapPastEnd},
+        {"map entries of 8 bits", badMapBits},
+        {"identification past the end", idPastEnd},
+        {"unknown type", header(0, 7, 2, 2, 24)},
+        {"colour map type 2", header(2, 2, 2, 2, 24)},
+        {"no picture", header(0, 0, 2, 2, 24)},
+        {"width 0", header(0, 2, 0, 2, 24)},
+        {"depth 12", header(0, 2, 2, 2, 12)},
+        {"grey 16", header(0, 3, 2, 2, 16)},
+    };
+    TempFolder dir;
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.write("h.tga", bytes);
+        imaging::PluginBlock d, b;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(tga->getPicture(file, d, b), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_FALSE(d);
+        EXPECT_FALSE(b);
+    }
+    PluginPictureInfo info{};
+    EXPECT_NE(tga->getPictureInfo(dir.write("e.tga", {}), info), 0);
+    EXPECT_NE(tga->getPictureInfo(dir.write("x.tga", header(0, 7, 2, 2, 24)), info), 0);
+    EXPECT_NE(tga->getPictureInfo("/nonexistent/file.tga", info), 0);
+}
+
+TEST(TgaInterface, IdentifiesItselfAndJudgesFiles) {
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    char buf[256];
+    std::memset(buf, ' ', sizeof buf);
+    EXPECT_GT(tga->getPluginInfo(PLUGIN_INFO_INTERFACE, buf, 256), 0);
+    EXPECT_STREQ(buf, PLUGIN_INTERFACE_ID);
+    EXPECT_GT(tga->getPluginInfo(PLUGIN_INFO_PATTERNS, buf, 256), 0);
+    EXPECT_STREQ(buf, "*.tga");
+    EXPECT_EQ(tga->getPluginInfo(99, buf, 256), 0);
+    char tiny[4];
+    EXPECT_EQ(tga->getPluginInfo(PLUGIN_INFO_INTERFACE, tiny, 4), 3); // cut, still terminated
+    EXPECT_STREQ(tiny, "LUM");
+
+    TgaSpec s;
+    s.pixels = pattern(s.width, s.height, 0xFFFFFF);
+    const Bytes file = makeTga(s);
+    const std::span<const std::uint8_t> head(file.data(), 18);
+    EXPECT_TRUE(tga->isSupported("/x/Photo.TGA", head));
+    EXPECT_FALSE(tga->isSupported("/x/photo.bmp", head));
+    const Bytes notTga = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(tga->isSupported("/x/a.tga", notTga));
+}
+
+TEST(PluginModule, RefusesFilesThatAreNoPlugins) {
+    TempFolder dir;
+    EXPECT_FALSE(imaging::PluginModule::open(dir.write("junk.spi", {'n', 'o', 't'})));
+    EXPECT_FALSE(imaging::PluginModule::open("/nonexistent/ifTGA.spi"));
+    EXPECT_FALSE(imaging::PluginModule::open("ifTGA.spi")); // never searched for by bare name
+}
+
+} // namespace
