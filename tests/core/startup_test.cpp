@@ -23,10 +23,12 @@ struct StartFixture : CoreFixture {
     ui::Handle folderWindow() const { return app.core.WindowHandle[WinFolder]; }
 };
 
+// The close box of the folder window, then passes of the main loop until the program ends.
 int endProgram(App& app) {
-    app.core.CommandCode = 90;
+    app.tk.requestClose(app.core.WindowHandle[WinFolder]);
     try {
-        MAINPASS(app);
+        for (int pass = 0; pass < 20; ++pass)
+            MAINPASS(app);
     } catch (const ProgramEnd& end) {
         return end.status;
     }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# End to end: the real program under a virtual X server, driven by real X events. A home folder
+# with image folders is searched on the first start, the folder window lists them, the program
+# ends through its menu and the selection is kept in FOLFIL.dat.
+set -euo pipefail
+program_dir=$1
+
+work=$(mktemp -d)
+trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/home/photos/2024" "$work/home/docs" "$work/app"
+printf 'BM' >"$work/home/photos/a.bmp"
+printf 'x' >"$work/home/photos/2024/b.png"
+printf 'x' >"$work/home/docs/readme.txt"
+# A program folder of its own, so that the build's folder keeps no folder list.
+cp -r "$program_dir"/. "$work/app/"
+rm -f "$work/app/FOLFIL.dat"
+
+wait_for_window() {
+    for _ in $(seq 100); do
+        if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window named '$1' appeared" >&2
+    return 1
+}
+
+HOME="$work/home" "$work/app/Lumicade10" &
+pid=$!
+win=$(wait_for_window "フォルダウィンドウ - フォルダ総数＝2")
+[ -f "$work/app/FOLFIL.dat" ] || { echo "the first start wrote no folder list" >&2; exit 1; }
+
+# Alt+F opens the file menu; X is the mnemonic of the end item.
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+xdotool key --window "$win" alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end through its menu" >&2
+    exit 1
+fi
+wait "$pid" || { echo "the program ended with a failure" >&2; exit 1; }
+pid=
+[ -f "$work/app/FOLFIL.dat" ] || { echo "the folder list is gone" >&2; exit 1; }
+for f in WK@IN_F1.BMP WK@OT_F1.BMP; do
+    [ ! -e "$work/app/$f" ] || { echo "work file $f left behind" >&2; exit 1; }
+done
+echo "folder window end to end: passed"
