@@ -4,6 +4,7 @@
 // 3 scratch copies, 4 the page capture, 5 the picture of the image window.
 #include "imaging/PixelBuffer.h"
 #include "platform/Dib.h"
+#include "platform/Gdi.h"
 
 #include <array>
 #include <cstdint>
@@ -12,20 +13,9 @@
 
 namespace imaging {
 
-struct PaletteEntry {
-    std::uint8_t peRed = 0;
-    std::uint8_t peGreen = 0;
-    std::uint8_t peBlue = 0;
-    std::uint8_t peFlags = 0;
-};
-
-struct LogPalette { // 1028 bytes, copied whole between slots
-    std::uint16_t palVersion = 0;
-    std::uint16_t palNumEntries = 0;
-    std::array<PaletteEntry, 256> palPalEntry{};
-};
-static_assert(sizeof(LogPalette) == 1028);
-
+// Palettes are kept as data in the drawing layer's own layout (1028-byte logical palettes).
+using PaletteEntry = platform::PaletteEntry;
+using LogPalette = platform::LogPalette;
 using PaletteEntries = std::array<PaletteEntry, 256>;
 
 inline constexpr int DescriptionSlots = 32; // descriptions and palettes as data: 0..31
@@ -38,9 +28,9 @@ struct SlotTables {
     std::array<PaletteEntries, DescriptionSlots> PaletteEntryCopy{};
 
     // Handles of the platform's drawing layer; 0 = none.
-    std::array<std::int32_t, HandleSlots> Palette{};
-    std::array<std::int32_t, HandleSlots> OffscreenBitmap{};
-    std::array<std::int32_t, HandleSlots> MemoryDC{};
+    std::array<platform::Handle, HandleSlots> Palette{};
+    std::array<platform::Handle, HandleSlots> OffscreenBitmap{};
+    std::array<platform::Handle, HandleSlots> MemoryDC{};
 
     std::array<std::vector<std::uint8_t>, PixelStringSlots> PixelString;
 
