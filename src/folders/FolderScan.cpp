@@ -31,8 +31,8 @@ bool isSkippedFailure(const platform::PlatformError& e) {
     }
 }
 
-// Lists a folder under the error handler. Nothing when the folder is passed over; false when the
-// handler gave up.
+// Lists a folder under the error handler; an unreadable or vanished folder gives no entries.
+// False when the handler gave up.
 bool listForScan(const FolderState& st, const std::string& scanPath,
                  std::vector<platform::DirEntry>& entries) {
     entries.clear();
@@ -73,7 +73,7 @@ void fillEntry(ImageEntry& entry, const std::string& scanPath, const platform::D
 void addImage(FolderState& st, const std::string& scanPath, const platform::DirEntry& d,
               int format) {
     if (std::size_t(st.ImageCount) == st.ImageList.size())
-        st.ImageList.resize(st.ImageList.size() * 2);
+        st.ImageList.resize(std::max<std::size_t>(st.ImageList.size() * 2, 1001));
     fillEntry(st.ImageList[std::size_t(st.ImageCount)], scanPath, d, format);
     ++st.ImageCount;
 }
@@ -137,15 +137,6 @@ bool searchLevels(App& app, const std::string& root, SearchLists& lists,
 }
 
 } // namespace
-
-std::string findPluginFile(const std::string& programFolder, const std::string& pluginName) {
-    std::string wanted = lowerAscii(pluginName);
-    for (const platform::DirEntry& d : platform::listFolder(programFolder)) {
-        if (!d.isFolder && lowerAscii(d.name) == wanted)
-            return programFolder + d.name;
-    }
-    return {};
-}
 
 void PLUGCHECK(App& app) {
     FolderState& st = app.folders;

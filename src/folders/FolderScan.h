@@ -12,10 +12,6 @@ struct App;
 // folder (names matched ignoring case). Makes the program folder the current directory.
 void PLUGCHECK(App& app);
 
-// The file of the plug-in in the program folder as it is spelt there, found ignoring case; empty
-// when there is none.
-std::string findPluginFile(const std::string& programFolder, const std::string& pluginName);
-
 // SCANFILES: the image files of FolderList[FolderIndex] into ImageList, in the order the file
 // system gives them; files whose plug-in is missing are counted for the plug-in notice. Makes the
 // scanned folder the current directory.
