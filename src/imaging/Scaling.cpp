@@ -1,5 +1,6 @@
 #include "imaging/Scaling.h"
 
+#include "imaging/Load.h"
 #include "imaging/Palettes.h"
 #include "imaging/Sampling.h"
 #include "imaging/Slots.h"
@@ -322,6 +323,13 @@ void THUMBDRAW(App& app) {
 void VIEWDRAW(App& app) {
     prepareTarget(app);
     VIEWSCALE(app);
+}
+
+void LOADVIEW(App& app) {
+    LOADBYNAME(app);
+    if (app.imaging.Load.LoadFailed == 1)
+        return;
+    VIEWDRAW(app);
 }
 
 } // namespace imaging

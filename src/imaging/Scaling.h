@@ -23,6 +23,8 @@ void VIEWSCALE(App& app);
 void THUMBDRAW(App& app);  // prepareTarget, THUMBSCALE
 void VIEWDRAW(App& app);   // prepareTarget, VIEWSCALE
 void VIEWREDRAW(App& app); // VIEWSCALE with the factors of the last call
+// LOADBYNAME, then VIEWDRAW unless the load failed.
+void LOADVIEW(App& app);
 
 // Deletes slot s's off-screen bitmap and memory context (when there are any).
 void releaseSlotBitmap(App& app, int s);

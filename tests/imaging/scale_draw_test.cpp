@@ -1,5 +1,6 @@
 // VIEWDRAW, VIEWREDRAW and THUMBDRAW: the sampled pixels at the draw positions, the read-back
 // layouts, the bit counts of the targets and which bitmaps survive a call.
+#include "bmp_fixtures.h"
 #include "imaging/Sampling.h"
 #include "imaging/Scaling.h"
 #include "scale_fixture.h"
@@ -165,4 +166,24 @@ TEST_F(DrawFixture, ClipboardCopyLeavesNoBitmap) {
     EXPECT_EQ(st().Slots.OffscreenBitmap[3], 0u);
     EXPECT_EQ(st().Slots.MemoryDC[3], 0u);
     EXPECT_EQ(gdi().objectCount(), objects);
+}
+
+TEST_F(DrawFixture, LoadViewScalesACopyOfAFile) {
+    ScratchFolder dir;
+    st().Draw.SourceSlot = 3;
+    st().Draw.DestSlot = 2;
+    target(2, 2, 0, 0);
+    st().Load.SourceFileName = dir.write("a.txt", makeBmp(plainSpec(4, 4, 24)));
+    imaging::LOADVIEW(*app);
+    EXPECT_EQ(st().Load.LoadFailed, 1);
+    EXPECT_EQ(st().Slots.Description[2].bmiHeader.biWidth, 0); // nothing drawn
+
+    const BmpSpec picture = plainSpec(4, 4, 24);
+    st().Load.SourceFileName = dir.write("a.bmp", makeBmp(picture));
+    imaging::LOADVIEW(*app);
+    ASSERT_EQ(st().Load.LoadFailed, 0);
+    EXPECT_EQ(st().Slots.Description[2].bmiHeader.biWidth, 2);
+    // Top-left target pixel = source (0, 0), the first pixel of the file's top row (row 3).
+    const std::uint8_t* top = st().Slots.PixelBuf.data() + 8; // second of two 8-byte rows
+    EXPECT_TRUE(std::equal(top, top + 3, picture.pixels.begin() + 3 * 12));
 }
