@@ -22,8 +22,8 @@ enum class Answer { Ok, Cancel, Retry, Yes, No };
 // "ビットマップ ファイル(*.BMP,*.DIB)": the label as it stands and its patterns ("*.BMP", "*.DIB").
 // Patterns match upper and lower case.
 struct FileFilter {
-    std::string label;
-    std::vector<std::string> patterns;
+    std::string label{};
+    std::vector<std::string> patterns{};
     friend bool operator==(const FileFilter&, const FileFilter&) = default;
 };
 
@@ -36,17 +36,17 @@ enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Colour, PopupMen
 struct DialogRecord {
     DialogKind kind = DialogKind::MessageBox;
     Handle owner = 0; // owner window, or 0
-    std::string title;
-    std::string text;
+    std::string title{};
+    std::string text{};
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    std::vector<FileFilter> filters; // file dialogs
-    std::string initialName;         // file dialogs: proposed name or path
-    ColorRef startColour = 0;        // colour dialog
-    std::string menu;                // popup menu: template name; modal dialog: form name
-    Point at;                        // popup menu: screen position
-    std::vector<MenuItem> items;     // popup menu: the items shown, with their current states
-    Handle dialog = 0;               // modal dialog: the dialog window
+    std::vector<FileFilter> filters{}; // file dialogs
+    std::string initialName{};         // file dialogs: proposed name or path
+    ColorRef startColour = 0;          // colour dialog
+    std::string menu{};                // popup menu: template name; modal dialog: form name
+    Point at{};                        // popup menu: screen position
+    std::vector<MenuItem> items{};     // popup menu: the items shown, with their current states
+    Handle dialog = 0;                 // modal dialog: the dialog window
 };
 
 class Desk {
@@ -75,6 +75,9 @@ public:
     // A modal dialog was created and its start procedure ran. A live desk lets the user act; a
     // scripted desk plays the test's part (typing, clicking) through the toolkit.
     virtual void modalShown(Toolkit& tk, const DialogRecord& shown) = 0;
+
+    // Opens a document with the desktop's default application; false when that failed.
+    virtual bool openDocument(const std::string& path) = 0;
 
     // The idle wait of the main loop and of modal dialogs: a live desk sleeps up to ms
     // milliseconds until the next window-system event; a scripted desk returns at once.

@@ -58,6 +58,7 @@ public:
     bool answersLeft() const;
 
     int pointerQueries() const { return pointerQueries_; }
+    const std::vector<std::string>& openedDocuments() const { return opened_; }
 
     Point pointer() override;
     bool buttonDown(MouseButton button) override;
@@ -73,6 +74,10 @@ public:
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
+    bool openDocument(const std::string& path) override {
+        opened_.push_back(path);
+        return true;
+    }
     bool waits() const override { return false; }
 
 private:
@@ -95,6 +100,7 @@ private:
     std::deque<std::optional<ColorRef>> colours_;
     std::deque<std::function<void(Toolkit&, Handle)>> modals_;
     std::vector<DialogRecord> shown_;
+    std::vector<std::string> opened_;
 };
 
 } // namespace ui

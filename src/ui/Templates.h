@@ -33,15 +33,15 @@ struct ControlStyle {
 
 struct ControlTemplate {
     ControlKind kind = ControlKind::Static;
-    std::string name;    // "EDIT1", "PICTURE1", "Button6" (matched case-insensitively)
-    Rect rect;           // in client coordinates of the form
-    std::string caption; // buttons, check boxes, groups, labels; initial text of edits
-    ControlStyle style;
-    int maxLength = 0;                  // edit: 0 = no limit
-    std::optional<ColorRef> textColour; // default black
-    std::optional<ColorRef> backColour; // default: white for edits/combos, the form's otherwise
-    std::optional<FontSpec> font;       // default: the form's font
-    bool checked = false;               // check box: initial state
+    std::string name{};    // "EDIT1", "PICTURE1", "Button6" (matched case-insensitively)
+    Rect rect{};           // in client coordinates of the form
+    std::string caption{}; // buttons, check boxes, groups, labels; initial text of edits
+    ControlStyle style{};
+    int maxLength = 0;                    // edit: 0 = no limit
+    std::optional<ColorRef> textColour{}; // default black
+    std::optional<ColorRef> backColour{}; // default: white for edits/combos, the form's otherwise
+    std::optional<FontSpec> font{};       // default: the form's font
+    bool checked = false;                 // check box: initial state
 };
 
 struct FormStyle {
@@ -57,16 +57,16 @@ struct FormStyle {
 };
 
 struct FormTemplate {
-    std::string name;    // "MAINFORM", "FORM3", "RSIZE_INP"
-    std::string caption; // window title
-    Rect outer;          // outer rectangle in screen coordinates, frame and caption included
-    FormStyle style;
-    std::string icon; // bitmap resource used as the window icon ("CAT4", "kuruma"); "" = none
-    FontSpec font;    // the window's font for drawing and measuring text
-    std::string menu; // menu template attached at creation; "" = none
-    bool acceptsFiles = false;             // raises <FORM>_DROPFILES
-    std::optional<ColorRef> backColour;    // default 0xF0F0F0
-    std::vector<ControlTemplate> controls; // earlier controls lie above later ones
+    std::string name{};    // "MAINFORM", "FORM3", "RSIZE_INP"
+    std::string caption{}; // window title
+    Rect outer{};          // outer rectangle in screen coordinates, frame and caption included
+    FormStyle style{};
+    std::string icon{}; // bitmap resource used as the window icon ("CAT4", "kuruma"); "" = none
+    FontSpec font{};    // the window's font for drawing and measuring text
+    std::string menu{}; // menu template attached at creation; "" = none
+    bool acceptsFiles = false;               // raises <FORM>_DROPFILES
+    std::optional<ColorRef> backColour{};    // default 0xF0F0F0
+    std::vector<ControlTemplate> controls{}; // earlier controls lie above later ones
 };
 
 // An accelerator key: a virtual-key code (see ui::vk) with modifiers. key 0 = none.
@@ -79,20 +79,20 @@ struct Accelerator {
 };
 
 struct MenuItem {
-    std::string name;    // "f3m21"; separators may carry a name ("sep1") or none
-    std::string caption; // with & mnemonics, shown as it stands (key texts included)
+    std::string name{};    // "f3m21"; separators may carry a name ("sep1") or none
+    std::string caption{}; // with & mnemonics, shown as it stands (key texts included)
     bool separator = false;
     bool enabled = true;
     bool checked = false;
-    Accelerator accel;              // raises the item's <NAME>_ON event from its window
-    std::vector<MenuItem> children; // a heading when not empty; headings raise no events
+    Accelerator accel{};              // raises the item's <NAME>_ON event from its window
+    std::vector<MenuItem> children{}; // a heading when not empty; headings raise no events
 };
 
 // A menu bar (attached to a window) or a popup menu. A popup menu shows the children of its only
 // top-level heading (MENU3's "popup"), or its top-level items when there is no such heading.
 struct MenuTemplate {
-    std::string name; // "MENU1", "MENU3"
-    std::vector<MenuItem> items;
+    std::string name{}; // "MENU1", "MENU3"
+    std::vector<MenuItem> items{};
 };
 
 } // namespace ui

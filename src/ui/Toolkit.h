@@ -53,13 +53,13 @@ enum class EventKind {
 
 struct Event {
     EventKind kind = EventKind::Click;
-    Handle window = 0;     // the top-level window
-    Handle control = 0;    // the control, or 0 for window and menu events
-    std::string form;      // the window's form template name ("FORM3")
-    std::string source;    // control or menu item name as in its template ("f3m21"), or the form
-    std::string procedure; // "F3M21_ON", "COMBO1_CHANGE", "FORM5_QUERYCLOSE"
-    std::vector<std::string> files; // DropFiles: dropped paths, in order
-    int cancel = 0;                 // QueryClose: non-zero keeps the window open
+    Handle window = 0;       // the top-level window
+    Handle control = 0;      // the control, or 0 for window and menu events
+    std::string form{};      // the window's form template name ("FORM3")
+    std::string source{};    // control or menu item name as in its template ("f3m21"), or the form
+    std::string procedure{}; // "F3M21_ON", "COMBO1_CHANGE", "FORM5_QUERYCLOSE"
+    std::vector<std::string> files{}; // DropFiles: dropped paths, in order
+    int cancel = 0;                   // QueryClose: non-zero keeps the window open
 };
 
 // Builds the procedure name: upper-cased source + "_" + ON, CHANGE, QUERYCLOSE, RESIZE,
@@ -254,13 +254,15 @@ public:
     void releaseDC(Handle h, DcHandle dc);
     void invalidate(Handle h); // present the object's surface again
 
-    // Bitmap objects (their own handles; not windows). 0 when the object cannot be made.
+    // Bitmap objects (their own handles; not windows). 0 when the object cannot be made. Each is
+    // a platform::Gdi bitmap too: gdiBitmap() can be selected into a memory DC.
     Handle loadResourceBitmap(std::string_view name); // case-insensitive; labels drawn
     Handle loadBitmapFile(const std::string& path);   // any bitmap file Qt reads; 0 if unreadable
     Handle newBitmap(int w, int h, ColorRef fill = 0xFFFFFF);
     Handle copyBitmap(Handle source); // also copies a window's or picture box's surface
     void deleteBitmap(Handle bitmap);
     bool isBitmap(Handle h) const;
+    DcHandle gdiBitmap(Handle bitmap) const; // 0 for anything else
     // Writes a 24-bit bitmap file of the object's surface (replaced atomically); throws
     // platform::PlatformError on failure.
     void saveBitmapFile(Handle h, const std::string& path);

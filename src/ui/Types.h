@@ -10,8 +10,8 @@ namespace ui {
 
 // Windows, controls and bitmap objects share one handle space; 0 = none.
 using Handle = std::int32_t;
-// A drawing-context handle of platform::Gdi (see Toolkit::getDC).
-using DcHandle = std::int32_t;
+// A handle of platform::Gdi (a DC from Toolkit::getDC, a bitmap from Toolkit::gdiBitmap).
+using DcHandle = std::uint32_t;
 using ColorRef = platform::ColorRef; // 0x00BBGGRR
 
 struct Point {
@@ -41,7 +41,7 @@ struct Rect {
 // A font as the system names it ("ＭＳ Ｐゴシック", "MS UI Gothic", "ＭＳ ゴシック", "System", or a
 // real family name). Size N is N pixels; 0 in a control template means "the form's font".
 struct FontSpec {
-    std::string name;
+    std::string name{};
     int size = 0;
     bool bold = false;
     friend bool operator==(const FontSpec&, const FontSpec&) = default;

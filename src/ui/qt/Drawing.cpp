@@ -1,0 +1,160 @@
+// Surfaces of windows, picture boxes and bitmap objects; text into surfaces; fonts.
+#include "ui/qt/ToolkitImpl.h"
+#include "ui/qt/Widgets.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+// The system's font names on the IPA fonts, which keep their metrics.
+QString familyFor(std::string_view name) {
+    static constexpr std::string_view proportional[] = {"ＭＳ Ｐゴシック", "MS PGothic",
+                                                        "MS UI Gothic", ""};
+    static constexpr std::string_view fixed[] = {"ＭＳ ゴシック", "MS Gothic", "System", "FixedSys",
+                                                 "Terminal"};
+    for (std::string_view p : proportional)
+        if (sameName(p, name))
+            return QStringLiteral("IPAPGothic");
+    for (std::string_view f : fixed)
+        if (sameName(f, name))
+            return QStringLiteral("IPAGothic");
+    return qs(name);
+}
+
+QStringList linesOf(std::string_view text) {
+    return qs(text).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+QColor qcolour(ColorRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QFont qfontFor(const FontSpec& spec) {
+    QFont f;
+    f.setFamilies({familyFor(spec.name), QStringLiteral("IPAPGothic")});
+    f.setPixelSize(std::max(1, spec.size > 0 ? spec.size : 12));
+    f.setBold(spec.bold);
+    f.setKerning(false);
+    return f;
+}
+
+platform::Surface& Toolkit::Impl::surfaceOf(Handle h) {
+    Object& o = get(h);
+    if (o.kind == Object::Kind::Bitmap) {
+        platform::Surface* s = gdi.bitmapSurface(o.gdiBitmap);
+        if (!s)
+            throw std::invalid_argument("bitmap object without a surface");
+        return *s;
+    }
+    if (!o.canvas)
+        throw std::invalid_argument("object " + o.name + " has no drawing surface");
+    return o.surface;
+}
+
+void Toolkit::Impl::present(Handle h) {
+    Object* o = find(h);
+    if (o && o->canvas)
+        o->canvas->update();
+}
+
+void Toolkit::Impl::drawTextInto(Handle target, int x, int y, std::string_view text,
+                                 ColorRef colour, DrawMode mode) {
+    platform::Surface& s = surfaceOf(target);
+    if (s.width <= 0 || s.height <= 0 || text.empty())
+        return;
+    QFont f = qfontFor(get(target).font);
+    QFontMetrics fm(f);
+    QStringList lines = linesOf(text);
+    if (mode == DrawMode::Copy) {
+        QImage img(reinterpret_cast<uchar*>(s.pixels.data()), s.width, s.height, s.width * 4,
+                   QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setFont(f);
+        p.setPen(qcolour(colour));
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(x, y + fm.ascent() + i * fm.height(), lines[i]);
+        return;
+    }
+    // Exclusive-or: render the text as a mask, then invert the covered pixels once each.
+    constexpr int margin = 2;
+    int w = 0;
+    for (const QString& l : lines)
+        w = std::max(w, fm.horizontalAdvance(l));
+    QImage mask(w + 2 * margin, int(lines.size()) * fm.height(),
+                QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(margin, fm.ascent() + i * fm.height(), lines[i]);
+    }
+    platform::Pixel bits = platform::pixelFromColorRef(colour) & 0x00FFFFFFu;
+    for (int j = 0; j < mask.height(); ++j) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(j));
+        for (int i = 0; i < mask.width(); ++i) {
+            int tx = x - margin + i, ty = y + j;
+            if (qAlpha(row[i]) >= 128 && s.contains(tx, ty))
+                s.row(ty)[tx] ^= bits;
+        }
+    }
+}
+
+void Toolkit::Impl::drawLabels(platform::Surface& s, const resources::ResourceBitmap& r) {
+    if (r.labels.empty() || s.width <= 0 || s.height <= 0)
+        return;
+    QImage img(reinterpret_cast<uchar*>(s.pixels.data()), s.width, s.height, s.width * 4,
+               QImage::Format_RGB32);
+    QPainter p(&img);
+    for (const resources::ResourceLabel& l : r.labels) {
+        QFont f = qfontFor({std::string(l.fontName), l.pixelSize, l.bold});
+        QFontMetrics fm(f);
+        QString text = qs(l.text);
+        int w = fm.horizontalAdvance(text);
+        int x = l.align == resources::LabelAlign::Left     ? l.x
+                : l.align == resources::LabelAlign::Centre ? l.x - w / 2
+                                                           : l.x - w;
+        p.setFont(f);
+        p.setPen(qcolour(l.colour));
+        p.drawText(x, l.y + fm.ascent(), text);
+    }
+}
+
+QImage Toolkit::Impl::imageOf(Handle h) {
+    platform::Surface& s = surfaceOf(h);
+    if (s.width <= 0 || s.height <= 0)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, s.width * 4,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+Handle Toolkit::Impl::adoptBitmap(platform::Surface s) {
+    auto o = std::make_unique<Object>();
+    o->kind = Object::Kind::Bitmap;
+    o->name = "bitmap";
+    o->font = {"ＭＳ Ｐゴシック", 12, false};
+    o->back = 0xFFFFFF;
+    o->gdiBitmap = gdi.adoptBitmap(std::move(s));
+    if (o->gdiBitmap == 0)
+        return 0;
+    return add(std::move(o));
+}
+
+} // namespace ui

@@ -1,0 +1,279 @@
+#include "ui/qt/LiveDesk.h"
+
+#include "ui/qt/ToolkitImpl.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+int vkOf(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return vk::Return;
+    case Qt::Key_Escape:
+        return vk::Escape;
+    case Qt::Key_Backspace:
+        return vk::Back;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return vk::Tab;
+    case Qt::Key_Space:
+        return vk::Space;
+    case Qt::Key_Delete:
+        return vk::Delete;
+    case Qt::Key_Left:
+        return vk::Left;
+    case Qt::Key_Up:
+        return vk::Up;
+    case Qt::Key_Right:
+        return vk::Right;
+    case Qt::Key_Down:
+        return vk::Down;
+    default:
+        return 0;
+    }
+}
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// "*.BMP" matches upper and lower case on a case-sensitive file system.
+QString qtFilter(const FileFilter& f) {
+    QStringList patterns;
+    for (const std::string& p : f.patterns) {
+        if (p == "*.*" || p == "*") {
+            patterns << QStringLiteral("*");
+            continue;
+        }
+        QString q = qs(p);
+        patterns << q.toLower();
+        if (q.toUpper() != q.toLower())
+            patterns << q.toUpper();
+    }
+    patterns.removeDuplicates();
+    return qs(f.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QStringLiteral(")");
+}
+
+} // namespace
+
+void LiveDesk::attach(Toolkit::Impl& impl) {
+    impl_ = &impl;
+    qApp->installEventFilter(this);
+}
+
+bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        int code = vkOf(k->key());
+        if (code != 0 && watched->isWidgetType() && !k->isAutoRepeat())
+            impl_->keysDown[code] = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        impl_->keysDown.clear(); // releases outside our windows never reach us
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QWidget* LiveDesk::ownerWidget(Handle owner) {
+    Object* o = impl_->find(owner);
+    return o && o->widget ? o->widget->window() : nullptr;
+}
+
+Point LiveDesk::pointer() {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+bool LiveDesk::buttonDown(MouseButton button) {
+    Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    switch (button) {
+    case MouseButton::Left:
+        return b & Qt::LeftButton;
+    case MouseButton::Right:
+        return b & Qt::RightButton;
+    case MouseButton::Middle:
+        return b & Qt::MiddleButton;
+    }
+    return false;
+}
+
+bool LiveDesk::keyDown(int vkCode) {
+    switch (vkCode) {
+    case vk::LButton:
+        return buttonDown(MouseButton::Left);
+    case vk::RButton:
+        return buttonDown(MouseButton::Right);
+    case vk::MButton:
+        return buttonDown(MouseButton::Middle);
+    case vk::Shift:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    case vk::Control:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    case vk::Menu:
+        return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    default: {
+        auto it = impl_->keysDown.find(vkCode);
+        return it != impl_->keysDown.end() && it->second;
+    }
+    }
+}
+
+Size LiveDesk::screenSize() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return {1024, 768};
+    QRect g = s->geometry();
+    return {g.width(), g.height()};
+}
+
+Handle LiveDesk::windowAt(Point screen, Handle) {
+    return impl_->handleOf(QApplication::widgetAt(screen.x, screen.y));
+}
+
+Handle LiveDesk::focus(Handle model) {
+    QWidget* w = QApplication::focusWidget();
+    return w ? impl_->handleOf(w) : model;
+}
+
+Handle LiveDesk::foreground(Handle) {
+    return impl_->handleOf(QApplication::activeWindow());
+}
+
+Answer LiveDesk::messageBox(const DialogRecord& shown) {
+    QMessageBox box(qtIcon(shown.icon), qs(shown.title), qs(shown.text), QMessageBox::NoButton,
+                    ownerWidget(shown.owner));
+    struct Choice {
+        QPushButton* button;
+        Answer answer;
+    };
+    std::vector<Choice> choices;
+    auto add = [&](const char* text, QMessageBox::ButtonRole role, Answer a) {
+        choices.push_back({box.addButton(QString::fromUtf8(text), role), a});
+    };
+    switch (shown.buttons) {
+    case Buttons::Ok:
+        add("OK", QMessageBox::AcceptRole, Answer::Ok);
+        break;
+    case Buttons::YesNo:
+        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
+        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
+        break;
+    case Buttons::YesNoCancel:
+        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
+        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
+        add("キャンセル", QMessageBox::RejectRole, Answer::Cancel);
+        break;
+    case Buttons::RetryCancel:
+        add("再試行(&R)", QMessageBox::AcceptRole, Answer::Retry);
+        add("キャンセル", QMessageBox::RejectRole, Answer::Cancel);
+        break;
+    }
+    box.setDefaultButton(choices.front().button);
+    box.setEscapeButton(choices.back().button);
+    box.exec();
+    for (const Choice& c : choices)
+        if (box.clickedButton() == c.button)
+            return c.answer;
+    return choices.back().answer; // closed otherwise: as Escape
+}
+
+std::string LiveDesk::fileDialog(const DialogRecord& shown) {
+    QFileDialog dlg(ownerWidget(shown.owner), qs(shown.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    bool save = shown.kind == DialogKind::SaveFile;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const FileFilter& f : shown.filters)
+        filters << qtFilter(f);
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters);
+    QString initial = qs(shown.initialName);
+    if (initial.contains(QLatin1Char('/'))) {
+        int slash = int(initial.lastIndexOf(QLatin1Char('/')));
+        dlg.setDirectory(initial.left(slash + 1));
+        initial = initial.mid(slash + 1);
+    }
+    if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')))
+        dlg.selectFile(initial);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
+}
+
+std::string LiveDesk::folderDialog(const DialogRecord& shown) {
+    QString dir = QFileDialog::getExistingDirectory(
+        ownerWidget(shown.owner), qs(shown.title), QString(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    return QFile::encodeName(dir).toStdString();
+}
+
+std::optional<ColorRef> LiveDesk::colourDialog(const DialogRecord& shown) {
+    QColor c = QColorDialog::getColor(qcolour(shown.startColour), ownerWidget(shown.owner),
+                                      qs(shown.title));
+    if (!c.isValid())
+        return std::nullopt;
+    return ColorRef(c.red()) | (ColorRef(c.green()) << 8) | (ColorRef(c.blue()) << 16);
+}
+
+std::string LiveDesk::popupMenu(const DialogRecord& shown) {
+    QMenu menu(ownerWidget(shown.owner));
+    menu.setFont(qfontFor({"ＭＳ Ｐゴシック", 12, false}));
+    std::map<QAction*, std::string> names;
+    std::function<void(QMenu&, const std::vector<MenuItem>&)> fill =
+        [&](QMenu& m, const std::vector<MenuItem>& items) {
+            for (const MenuItem& it : items) {
+                if (it.separator) {
+                    m.addSeparator();
+                } else if (!it.children.empty()) {
+                    QMenu* sub = m.addMenu(qs(it.caption));
+                    sub->setEnabled(it.enabled);
+                    fill(*sub, it.children);
+                } else {
+                    QAction* a = m.addAction(qs(it.caption));
+                    a->setEnabled(it.enabled);
+                    a->setCheckable(it.checked);
+                    a->setChecked(it.checked);
+                    names[a] = it.name;
+                }
+            }
+        };
+    fill(menu, shown.items);
+    QAction* chosen = menu.exec(QPoint(shown.at.x, shown.at.y));
+    auto it = names.find(chosen);
+    return it == names.end() ? std::string(kMenuDismissed) : it->second;
+}
+
+void LiveDesk::modalShown(Toolkit&, const DialogRecord&) {}
+
+bool LiveDesk::openDocument(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+}
+
+} // namespace ui

@@ -1,0 +1,173 @@
+#pragma once
+// The Qt side of the toolkit (private to src/ui). Objects are kept in a model (rectangles,
+// visibility, stacking, states) that is authoritative; Qt widgets are made to match it, and the
+// user's changes on a live display flow back into it.
+#include "platform/Gdi.h"
+#include "ui/Toolkit.h"
+#include "ui/resources/Resources.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+class QShortcut;
+
+namespace ui {
+
+class Canvas;
+class WindowWidget;
+
+struct MenuState {
+    std::string templateName;
+    std::vector<MenuItem> items;             // the template's items with their current states
+    std::map<std::string, QAction*> actions; // by upper-cased item name
+    std::vector<QShortcut*> shortcuts;
+    QMenuBar* bar = nullptr;
+};
+
+struct Object {
+    enum class Kind { Window, Control, Bitmap };
+    Kind kind = Kind::Window;
+    Handle handle = 0;
+    std::string name;  // control name, or the form name
+    std::string form;  // the form of the window (controls: of their window)
+    Handle window = 0; // controls: their window; windows: themselves
+    ControlKind control = ControlKind::Static;
+    FormStyle style;
+    bool acceptsFiles = false;
+
+    QPointer<QWidget> widget; // window: the top-level widget; control: its widget
+    Canvas* canvas = nullptr; // presents `surface` (windows and picture boxes)
+    platform::Surface surface;
+    platform::Handle gdiBitmap = 0; // bitmap objects: their surface lives in the Gdi
+
+    FontSpec font;
+    ColorRef back = 0xF0F0F0;
+    ColorRef fore = 0x000000;
+    Rect rect; // window: outer rectangle on the screen; control: rectangle in the client area
+    bool visible = false;
+    bool minimised = false;
+    bool topMost = false;
+    bool enabled = true;
+    int listHeight = 0;           // combo: requested height of the list
+    std::vector<Handle> controls; // window: in template order (earlier lies above)
+    std::optional<MenuState> menu;
+
+    // What the program asked Qt for and Qt may still report back later (window systems answer
+    // asynchronously): such reports are not the user's doing.
+    std::deque<QRect> requestedGeometry;
+    std::int64_t stateRequestMs = -1000000; // when the program last minimised or restored it
+
+    int dcCount = 0;                        // DCs handed out and not released
+    std::vector<platform::Pixel> shownCopy; // what was last presented while DCs are out
+
+    bool modalRunning = false;
+    bool modalEnded = false;
+    int modalResult = 0;
+};
+
+class Toolkit::Impl {
+public:
+    Impl(Toolkit& owner, Desk& desk, std::unique_ptr<QApplication> app,
+         std::unique_ptr<Desk> ownedDesk);
+    ~Impl();
+
+    Toolkit& tk;
+    std::unique_ptr<QApplication> app; // only when the toolkit made it (live)
+    std::unique_ptr<Desk> ownedDesk;   // the live desk
+    Desk& desk;
+    platform::Gdi gdi;
+
+    std::map<std::string, FormTemplate> forms; // by upper-cased name
+    std::map<std::string, MenuTemplate> menus;
+    std::map<std::string, std::vector<MenuItem>> popupStates;
+
+    std::map<Handle, std::unique_ptr<Object>> objects;
+    Handle nextHandle = 1001;
+    std::vector<Handle> zOrder; // windows, back to front
+    Handle focusModel = 0;
+    Handle foregroundModel = 0;
+
+    std::deque<Event> queue;
+    std::function<void(Event&)> procedure;
+    int beeps = 0;
+    std::int64_t lastPresentCheck = 0;
+
+    // Keys held down, as the live desk's key tracker saw them (virtual-key codes).
+    std::map<int, bool> keysDown;
+
+    // ---- objects ----
+    Object* find(Handle h);
+    const Object* find(Handle h) const;
+    Object& get(Handle h); // throws std::invalid_argument
+    const Object& get(Handle h) const;
+    Object& window(Handle h);                // a window, or the window of a control
+    Handle handleOf(const QWidget* w) const; // nearest registered widget up the parents
+    Handle add(std::unique_ptr<Object> o);
+
+    // ---- windows ----
+    Handle createWindow(const FormTemplate& form);
+    void createControl(Object& win, const ControlTemplate& t);
+    void destroyWindow(Handle h);
+    int menuBarHeight(const Object& win) const;
+    int decorationTop(const Object& win) const; // frame + caption + menu
+    int frameX(const Object& win) const;
+    int frameY(const Object& win) const;
+    int captionY(const Object& win) const;
+    Rect clientOf(const Object& win) const; // screen position and size of the client area
+    void applyGeometry(Object& win);
+    void applyControlGeometry(Object& c);
+    void applyFlags(Object& win);
+    void toFront(Handle window);
+    Handle modelWindowAt(Point p) const;
+    Handle modelFocus() const;
+
+    // ---- from Qt ----
+    void userResized(Handle window, QSize clientWithMenu);
+    void userMoved(Handle window, QPoint clientWithMenuTopLeft);
+    void stateChanged(Handle window, bool minimised);
+    void activated(Handle window);
+
+    // ---- menus ----
+    void buildMenu(Object& win, const MenuTemplate& t);
+    MenuItem* findItem(std::vector<MenuItem>& items, std::string_view name);
+    const MenuItem* findItem(const std::vector<MenuItem>& items, std::string_view name) const;
+    void syncAction(Object& win, const MenuItem& item);
+    void menuTriggered(Handle window, const std::string& item);
+    std::vector<MenuItem>& popupItems(std::string_view menuTemplate);
+
+    // ---- events ----
+    void queueEvent(EventKind kind, Handle window, Handle control, std::string source,
+                    std::vector<std::string> files = {});
+    bool deliverOne(Handle onlyWindow, const std::function<void(Event&)>& proc);
+    void pump(); // let Qt run, present surfaces drawn through DCs
+    bool waitIdle(int ms);
+
+    // ---- drawing ----
+    platform::Surface& surfaceOf(Handle h);
+    void present(Handle h);
+    void presentHeldDCs();
+    void drawTextInto(Handle target, int x, int y, std::string_view text, ColorRef colour,
+                      DrawMode mode);
+    void drawLabels(platform::Surface& s, const resources::ResourceBitmap& resource);
+    QImage imageOf(Handle h);
+    Handle adoptBitmap(platform::Surface s);
+};
+
+// Fonts: the system's font names on the fonts we ship with.
+QFont qfontFor(const FontSpec& spec);
+QString qs(std::string_view s);
+std::string str(const QString& s);
+QColor qcolour(ColorRef c);
+
+} // namespace ui
