@@ -1,0 +1,91 @@
+#include "common/Picture.h"
+
+#include <cstring>
+#include <new>
+
+namespace plugin {
+
+namespace {
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+} // namespace
+
+bool sizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide &&
+           width * height <= MaxPixels;
+}
+
+const std::uint8_t* Reader::take(std::size_t n) {
+    if (!has(n)) {
+        ok_ = false;
+        pos_ = in_.size;
+        return nullptr;
+    }
+    const std::uint8_t* p = here();
+    pos_ += n;
+    return p;
+}
+
+bool Picture::create(std::int32_t width, std::int32_t height, int bitCount, int colours) {
+    if (!sizeAllowed(width, height))
+        return false;
+    width_ = width;
+    height_ = height;
+    stride_ = dibStride(width, bitCount);
+    try {
+        description_.assign(40 + 4 * std::size_t(colours), 0);
+        bits_.assign(stride_ * std::size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        description_.clear();
+        bits_.clear();
+        return false;
+    }
+    std::uint8_t* d = description_.data();
+    put32(d, 40);
+    put32(d + 4, std::uint32_t(width));
+    put32(d + 8, std::uint32_t(height));
+    put16(d + 12, 1);
+    put16(d + 14, std::uint32_t(bitCount));
+    put32(d + 20, std::uint32_t(bits_.size()));
+    put32(d + 32, std::uint32_t(colours));
+    return true;
+}
+
+void Picture::setColour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    std::uint8_t* q = description_.data() + 40 + 4 * index;
+    q[0] = blue;
+    q[1] = green;
+    q[2] = red;
+    q[3] = 0;
+}
+
+void Picture::setGreyColours() {
+    const int n = int(description_.size() - 40) / 4;
+    for (int i = 0; i < n; ++i) {
+        const auto v = std::uint8_t(n > 1 ? i * 255 / (n - 1) : 0);
+        setColour(i, v, v, v);
+    }
+}
+
+void Picture::setDensity(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter) {
+    put32(description_.data() + 24, std::uint32_t(xPelsPerMeter));
+    put32(description_.data() + 28, std::uint32_t(yPelsPerMeter));
+}
+
+void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount) {
+    std::memset(&info, 0, sizeof info);
+    info.width = width;
+    info.height = height;
+    info.colourDepth = std::uint16_t(bitCount);
+}
+
+} // namespace plugin

@@ -1,0 +1,26 @@
+#pragma once
+// What one import plug-in supplies to the shared entry points: its texts, its header test and
+// its decoder. Each plug-in defines plugin::ThisFormat; PluginExports.cpp turns it into the
+// exported C functions of PluginApi.h.
+#include "PluginApi.h"
+#include "common/Picture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plugin {
+
+struct Format {
+    const char* description; // one line: what the plug-in reads
+    const char* patterns;    // "*.ppm;*.pgm"
+    const char* formatName;
+    // Whether the first bytes of a file are this format's (head may be shorter than the header).
+    bool (*supported)(const std::uint8_t* head, std::size_t bytes);
+    // Size and delivered depth from the header alone; PLUGIN_OK or a PLUGIN_ERR_ value.
+    std::int32_t (*info)(Bytes input, PluginPictureInfo& info);
+    std::int32_t (*decode)(Bytes input, Picture& out, Progress& progress);
+};
+
+extern const Format ThisFormat;
+
+} // namespace plugin

@@ -1,0 +1,182 @@
+// The exported entry points of an import plug-in, shared by all of them; the format's own part
+// comes from plugin::ThisFormat.
+#define LUMICADE_PLUGIN_IMPLEMENTATION
+#include "common/Plugin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <utility>
+
+struct PluginMemory {
+    std::vector<std::uint8_t> bytes;
+};
+
+namespace plugin {
+
+namespace {
+
+// Files beyond this are not read into memory.
+constexpr std::int64_t MaxInputBytes = std::int64_t(1) << 30;
+
+class File {
+public:
+    explicit File(const char* path) : f_(std::fopen(path, "rb")) {}
+    ~File() {
+        if (f_ != nullptr)
+            std::fclose(f_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return f_; }
+
+private:
+    std::FILE* f_;
+};
+
+// The input of a call: a view of the caller's memory, or the file's bytes from the offset on.
+class Input {
+public:
+    std::int32_t open(const void* source, std::int64_t offsetOrLength, std::uint32_t flags) {
+        if (source == nullptr || offsetOrLength < 0)
+            return PLUGIN_ERR_ARGUMENT;
+        if (flags == PLUGIN_INPUT_MEMORY) {
+            bytes_ = {static_cast<const std::uint8_t*>(source), std::size_t(offsetOrLength)};
+            return PLUGIN_OK;
+        }
+        if (flags != PLUGIN_INPUT_FILE)
+            return PLUGIN_ERR_ARGUMENT;
+        return readFile(static_cast<const char*>(source), offsetOrLength);
+    }
+
+    Bytes bytes() const { return bytes_; }
+
+private:
+    std::int32_t readFile(const char* path, std::int64_t offset) {
+        File file(path);
+        struct stat st {};
+        if (file.get() == nullptr || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+            return PLUGIN_ERR_READ;
+        if (offset > st.st_size)
+            return PLUGIN_ERR_CORRUPT;
+        const std::int64_t size = st.st_size - offset;
+        if (size > MaxInputBytes)
+            return PLUGIN_ERR_NO_MEMORY;
+        try {
+            data_.resize(std::size_t(size));
+        } catch (const std::bad_alloc&) {
+            return PLUGIN_ERR_NO_MEMORY;
+        }
+        if (fseeko(file.get(), off_t(offset), SEEK_SET) != 0 ||
+            std::fread(data_.data(), 1, data_.size(), file.get()) != data_.size())
+            return PLUGIN_ERR_READ;
+        bytes_ = {data_.data(), data_.size()};
+        return PLUGIN_OK;
+    }
+
+    std::vector<std::uint8_t> data_;
+    Bytes bytes_;
+};
+
+const char* infoText(std::int32_t infoNo) {
+    switch (infoNo) {
+    case PLUGIN_INFO_INTERFACE:
+        return PLUGIN_INTERFACE_ID;
+    case PLUGIN_INFO_NAME:
+        return ThisFormat.description;
+    case PLUGIN_INFO_PATTERNS:
+        return ThisFormat.patterns;
+    case PLUGIN_INFO_FORMAT:
+        return ThisFormat.formatName;
+    default:
+        return nullptr;
+    }
+}
+
+PluginHandle newHandle(std::vector<std::uint8_t>&& bytes) {
+    return new (std::nothrow) PluginMemory{std::move(bytes)};
+}
+
+} // namespace
+
+} // namespace plugin
+
+extern "C" {
+
+int32_t PluginApiVersion(void) {
+    return PLUGIN_API_VERSION;
+}
+
+int32_t GetPluginInfo(int32_t infoNo, char* buffer, int32_t bufferBytes) {
+    const char* text = plugin::infoText(infoNo);
+    if (text == nullptr || buffer == nullptr || bufferBytes <= 0)
+        return 0;
+    const std::size_t n = std::min(std::strlen(text), std::size_t(bufferBytes - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return int32_t(n);
+}
+
+int32_t IsSupported(const char*, const uint8_t* head, uint32_t headBytes) {
+    return head != nullptr && plugin::ThisFormat.supported(head, headBytes) ? 1 : 0;
+}
+
+int32_t GetPictureInfo(const void* source, int64_t offsetOrLength, uint32_t flags,
+                       PluginPictureInfo* info) {
+    if (info == nullptr)
+        return PLUGIN_ERR_ARGUMENT;
+    plugin::Input input;
+    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+        return r;
+    return plugin::ThisFormat.info(input.bytes(), *info);
+}
+
+int32_t GetPicture(const void* source, int64_t offsetOrLength, uint32_t flags,
+                   PluginHandle* description, PluginHandle* bits, PluginProgress progress,
+                   intptr_t userData) {
+    if (description == nullptr || bits == nullptr)
+        return PLUGIN_ERR_ARGUMENT;
+    *description = nullptr;
+    *bits = nullptr;
+    plugin::Input input;
+    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+        return r;
+    plugin::Picture picture;
+    plugin::Progress rows(progress, userData);
+    try {
+        if (const int32_t r = plugin::ThisFormat.decode(input.bytes(), picture, rows);
+            r != PLUGIN_OK)
+            return r;
+    } catch (const std::bad_alloc&) {
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    PluginHandle d = plugin::newHandle(std::move(picture.description()));
+    PluginHandle b = plugin::newHandle(std::move(picture.bits()));
+    if (d == nullptr || b == nullptr) {
+        delete d;
+        delete b;
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    *description = d;
+    *bits = b;
+    return PLUGIN_OK;
+}
+
+void* PluginLockMemory(PluginHandle handle, uint64_t* bytes) {
+    if (handle == nullptr) {
+        if (bytes != nullptr)
+            *bytes = 0;
+        return nullptr;
+    }
+    if (bytes != nullptr)
+        *bytes = handle->bytes.size();
+    return handle->bytes.data();
+}
+
+void PluginFreeMemory(PluginHandle handle) {
+    delete handle;
+}
+
+} // extern "C"
