@@ -2,8 +2,8 @@
 
 #include "FolderFixture.h"
 #include "folders/FolderListFile.h"
-#include "folders/Forms.h"
 #include "ui/ColourTable.h"
+#include "ui/Toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,43 @@ namespace {
 
 using folderstest::readBytes;
 
+// What the folder routines need of the folder window and the notice window.
+void registerTestForms(ui::Toolkit& tk) {
+    ui::MenuItem search;
+    search.name = "gfind";
+    search.caption = "画像データ検索(&S)";
+    tk.registerMenu({"FORMMENU", {search}});
+    ui::FormTemplate folder;
+    folder.name = "MAINFORM";
+    folder.caption = "フォルダウィンドウ";
+    folder.outer = {159, 199, 518, 68};
+    folder.menu = "FORMMENU";
+    ui::ControlTemplate combo;
+    combo.kind = ui::ControlKind::Combo;
+    combo.name = "COMBO1";
+    combo.rect = {112, 0, 1000, 500};
+    folder.controls.push_back(combo);
+    tk.registerForm(folder);
+    ui::FormTemplate notice;
+    notice.name = "FORM4";
+    notice.style.popup = true;
+    notice.style.caption = notice.style.sizingFrame = false;
+    notice.font = {"ＭＳ Ｐゴシック", 13, false};
+    notice.backColour = 0xE0FFFF;
+    ui::ControlTemplate edit;
+    edit.kind = ui::ControlKind::Edit;
+    edit.name = "EDIT10";
+    edit.rect = {16, 76, 408, 24};
+    edit.style.hidden = true;
+    notice.controls.push_back(edit);
+    tk.registerForm(notice);
+}
+
 class FolderWindow : public folderstest::FolderFixture {
 protected:
     FolderWindow() {
         ui::Toolkit& tk = t.tk;
-        registerFolderForms(tk);
+        registerTestForms(tk);
         CoreState& core = app().core;
         core.WindowHandle[WinFolder] = tk.createWindow("MAINFORM");
         core.ComboHandle[1] = tk.control(core.WindowHandle[WinFolder], "COMBO1");
