@@ -1,5 +1,6 @@
 #pragma once
 // State of the imaging subsystem: field names as the system documents them.
+#include "imaging/LoadState.h"
 #include "imaging/SlotTables.h"
 
 struct ImagingState {
@@ -9,4 +10,5 @@ struct ImagingState {
     imaging::DrawGlobals Draw;
 
     // ---- Load dispatch and plug-in adapter: their own fields go below this line. ----
+    imaging::LoadState Loader;
 };

@@ -1,0 +1,268 @@
+#include "imaging/Load.h"
+
+#include "core/App.h"
+#include "folders/ImageFormats.h"
+#include "imaging/BmpFile.h"
+#include "imaging/Slots.h"
+#include "platform/DibPixels.h"
+#include "platform/Files.h"
+
+#include <cstring>
+#include <string>
+
+namespace imaging {
+
+namespace {
+
+constexpr int FirstPluginPosition = 10;
+constexpr int LastPosition = 36;
+
+// Plug-in file of each extension-table position from 10 on, as the loader names it.
+constexpr std::array<std::string_view, LastPosition - FirstPluginPosition + 1> PositionPlugins{
+    "Ifmag.spi",  "Ifpi.spi",   "Ifpic2.spi",   "ifTGA.spi",    "Ifpict.spi",  "Ifpict.spi",
+    "Ifpict.spi", "ifxld4.spi", "ifSunRAS.spi", "ifSunRAS.spi", "ifpcx.spi",   "ifpsd.spi",
+    "Ifpcd.spi",  "ifcamf.spi", "iftiff6.spi",  "iftiff6.spi",  "iftiff6.spi", "iffxt.spi",
+    "ifWMF.spi",  "ifpnm.spi",  "ifpnm.spi",    "ifpnm.spi",    "ifpnm.spi",   "emf.spi",
+    "ifgpx.spi",  "ifxpm.spi",  "ifpms.spi"};
+
+using Decoder = imglib::Handle (imglib::Library::*)(const std::string&);
+
+// Library decoders of the positions 1 to 9 (1 to 3 only with the colour reduction flag).
+Decoder decoderForPosition(int position) {
+    if (position <= 3)
+        return &imglib::Library::BMPtoDIB;
+    if (position <= 7)
+        return &imglib::Library::JPGtoDIB;
+    return position == 8 ? &imglib::Library::PNGtoDIB : &imglib::Library::GIFtoDIB;
+}
+
+Decoder decoderForFormat(int format) {
+    return format == 2   ? &imglib::Library::JPGtoDIB
+           : format == 3 ? &imglib::Library::PNGtoDIB
+                         : &imglib::Library::GIFtoDIB;
+}
+
+// Position of the extension in ExtensionTable, counted from 1; 0 when it reaches "END".
+int extensionPosition(const std::string& path) {
+    std::string ext = platform::extension(platform::fileNamePart(path));
+    if (!ext.empty())
+        ext.erase(0, 1);
+    ext = lowerAscii(ext);
+    for (int p = 1; ExtensionTable[std::size_t(p - 1)] != "END"; ++p) {
+        if (ExtensionTable[std::size_t(p - 1)] == ext)
+            return p;
+    }
+    return 0;
+}
+
+// The blocks the library's own description spans: header and colour table, and the pixels.
+struct MappedDib {
+    std::span<const std::uint8_t> description;
+    std::span<const std::uint8_t> pixels;
+};
+
+bool mapLibraryDib(imglib::Library& lib, imglib::Handle h, MappedDib& out) {
+    void* info = nullptr;
+    void* unused1 = nullptr;
+    void* bits = nullptr;
+    void* unused2 = nullptr;
+    lib.MapDIB(h, info, unused1, bits, unused2);
+    if (info == nullptr || bits == nullptr)
+        return false;
+    platform::BitmapInfoHeader header;
+    std::memcpy(&header, info, sizeof header);
+    const auto* d = static_cast<const std::uint8_t*>(info);
+    out.description = {d, std::size_t(40 + 4 * fileColourEntries(header))};
+    out.pixels = {static_cast<const std::uint8_t*>(bits), std::size_t(computedImageSize(header))};
+    return true;
+}
+
+bool importMapped(ImagingState& st, imglib::Handle h) {
+    MappedDib dib;
+    if (!mapLibraryDib(st.Loader.ImageLibrary, h, dib)) {
+        st.Load.LoadFailed = 1;
+        return false;
+    }
+    return DIBIMPORT(st, dib.description, dib.pixels);
+}
+
+// A description the drawing layer can show from bottom-up rows, with at most 256 colours.
+bool showable(const platform::BitmapInfoHeader& h, std::int64_t colours) {
+    return h.biSize == 40 && h.biWidth >= 1 && h.biHeight >= 1 && colours <= 256 &&
+           platform::dibLayout(h).has_value();
+}
+
+bool isCompressed(const platform::BitmapInfoHeader& h) {
+    return h.biCompression == platform::BI_RLE8 || h.biCompression == platform::BI_RLE4;
+}
+
+void loadWithLibrary(App& app, Decoder decoder) {
+    ImagingState& st = app.imaging;
+    const imglib::Handle h = (st.Loader.ImageLibrary.*decoder)(st.Load.SourceFileName);
+    if (DIBCHECK(st.Load, h))
+        LIBIMPORT(st, h);
+}
+
+void loadWithPlugin(App& app, std::string_view pluginFile) {
+    PluginCall call = runPlugin(app, pluginFile);
+    SPIPOST(app.imaging, call);
+}
+
+// The colour reduction of plug-in formats: through a work bitmap file and the library. Skipped
+// for the header-only purpose, which leaves no pixels to write.
+void reduceThroughWorkFile(App& app) {
+    ImagingState& st = app.imaging;
+    const std::string& work = app.folders.Work.workIn;
+    BMPWRITE(st, work, 0);
+    const imglib::Handle h = st.Loader.ImageLibrary.BMPtoDIB(work);
+    if (DIBCHECK(st.Load, h))
+        LIBIMPORT(st, h);
+}
+
+} // namespace
+
+std::string_view pluginForPosition(int position) {
+    if (position < FirstPluginPosition || position > LastPosition)
+        return {};
+    return PositionPlugins[std::size_t(position - FirstPluginPosition)];
+}
+
+bool DIBCHECK(LoadGlobals& load, std::uint32_t result) {
+    if (imglib::isFailure(result)) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    return true;
+}
+
+bool DIBIMPORT(ImagingState& st, std::span<const std::uint8_t> description,
+               std::span<const std::uint8_t> pixels) {
+    LoadGlobals& load = st.Load;
+    platform::BitmapInfo& slot0 = st.Slots.Description[0];
+    platform::BitmapInfoHeader& h = slot0.bmiHeader;
+    if (description.size() < sizeof h) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    std::memcpy(&h, description.data(), sizeof h);
+    const std::int64_t colours = fileColourEntries(h);
+    if (!showable(h, colours) || description.size() < std::size_t(40 + 4 * colours)) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    load.ColourCount = std::int16_t(colours);
+    std::memcpy(slot0.bmiColors, description.data() + 40, std::size_t(4 * colours));
+    if (load.LoadPurpose == 3)
+        return true;
+
+    const std::int64_t computed = computedImageSize(h);
+    if (h.biSizeImage == 0 || (!isCompressed(h) && h.biSizeImage > computed))
+        h.biSizeImage = std::uint32_t(computed);
+    if (h.biSizeImage > pixels.size() || h.biSizeImage > bufferSizeFor(computed)) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    BUFFIT(st.Slots, 0);
+    std::memcpy(st.Slots.PixelBuf.data(), pixels.data(), h.biSizeImage);
+    return true;
+}
+
+void LIBIMPORT(ImagingState& st, imglib::Handle h) {
+    imglib::Library& lib = st.Loader.ImageLibrary;
+    if (importMapped(st, h) && st.Load.ColourReduction == 1) {
+        lib.DIBto8Bit(h, 0, 0);
+        importMapped(st, h);
+    }
+    lib.DeleteDIB(h);
+}
+
+PluginCall runPlugin(App& app, std::string_view pluginFile) {
+    ImagingState& st = app.imaging;
+    PluginCall call;
+    st.Loader.PluginInfo.assign(256, ' ');
+    PluginModule* plugin =
+        st.Loader.Plugins.find(app.folders.Work.programFolder, std::string(pluginFile));
+    if (plugin == nullptr)
+        return call;
+    plugin->getPluginInfo(PLUGIN_INFO_INTERFACE, st.Loader.PluginInfo.data(), 256);
+    call.infoResult = plugin->getPictureInfo(st.Load.SourceFileName, st.Loader.PictureInfo);
+    if (call.infoResult != 0)
+        return call;
+    call.pictureResult = plugin->getPicture(st.Load.SourceFileName, call.description, call.bits);
+    return call;
+}
+
+void SPIPOST(ImagingState& st, PluginCall& call) {
+    if (call.infoResult != 0 || call.pictureResult != 0) {
+        st.Load.LoadFailed = 1;
+    } else {
+        DIBIMPORT(st, call.description.lock(), call.bits.lock());
+    }
+    call.description.release();
+    call.bits.release();
+}
+
+void DEFPALETTE(ImagingState& st) {
+    platform::BitmapInfo& slot0 = st.Slots.Description[0];
+    if (st.Load.ColourCount == 0) {
+        for (std::size_t i = 0; i < 256; ++i) {
+            const PaletteEntry& s = st.Slots.SystemColourTable[i];
+            slot0.bmiColors[i] = {s.peBlue, s.peGreen, s.peRed, s.peFlags};
+        }
+    }
+    auto& palette = st.Slots.LogicalPalette[0].palPalEntry;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const platform::RgbQuad& c = slot0.bmiColors[i];
+        palette[i] = {c.rgbRed, c.rgbGreen, c.rgbBlue, c.rgbReserved};
+    }
+}
+
+void LOADBYNAME(App& app) {
+    ImagingState& st = app.imaging;
+    LoadGlobals& load = st.Load;
+    load.LoadFailed = 0;
+    const int position = extensionPosition(load.SourceFileName);
+    if (position == 0) {
+        load.LoadFailed = 1;
+        return;
+    }
+    if (position <= 3 && load.ColourReduction == 0) {
+        BMPREAD(st);
+    } else if (position < FirstPluginPosition) {
+        loadWithLibrary(app, decoderForPosition(position));
+    } else {
+        loadWithPlugin(app, pluginForPosition(position));
+        if (load.LoadFailed == 0 && load.ColourReduction == 1 && load.LoadPurpose != 3)
+            reduceThroughWorkFile(app);
+    }
+    if (load.LoadFailed == 0 && load.LoadPurpose != 3)
+        DEFPALETTE(st);
+}
+
+void LOADBYREC(App& app) {
+    ImagingState& st = app.imaging;
+    LoadGlobals& load = st.Load;
+    load.LoadFailed = 0;
+    const auto& list = app.folders.ImageList;
+    const int format = load.CurrentEntry >= 0 && std::size_t(load.CurrentEntry) < list.size()
+                           ? list[std::size_t(load.CurrentEntry)].format
+                           : 0;
+    if (format == 1) {
+        BMPREAD(st);
+    } else if (format >= 2 && format <= 4) {
+        imglib::Library& lib = st.Loader.ImageLibrary;
+        const imglib::Handle h = (lib.*decoderForFormat(format))(load.SourceFileName);
+        if (!DIBCHECK(load, h))
+            return;
+        importMapped(st, h);
+        lib.DeleteDIB(h);
+    } else if (format >= 5 && format <= 23) {
+        loadWithPlugin(app, PluginLoadTable[std::size_t(format - 5)]);
+    } else {
+        load.LoadFailed = 1;
+    }
+    if (load.LoadFailed == 0 && load.LoadPurpose != 3)
+        DEFPALETTE(st);
+}
+
+} // namespace imaging

@@ -1,0 +1,71 @@
+#pragma once
+// Loading an image into slot 0 and the pixel buffer: by file name (decoder from the extension)
+// or by image-list entry (decoder from its format), through the bitmap reader, the image library
+// or an import plug-in. Inputs and outputs are the load globals (ImagingState::Load); the
+// loaders show no message.
+#include "imaging/ImagingState.h"
+#include "imaging/PluginHost.h"
+#include "imglib/ImgLib.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+struct App;
+
+namespace imaging {
+
+// Plug-in files as the loader names them, by ImageFormat - 5 (formats 5 to 23); found in the
+// program folder ignoring case.
+inline constexpr std::array<std::string_view, 19> PluginLoadTable{
+    "Ifmag.spi",  "Ifpi.spi",     "Ifpic2.spi", "ifTGA.spi", "Ifpict.spi",
+    "ifxld4.spi", "ifSunRAS.spi", "ifpcx.spi",  "ifpsd.spi", "Ifpcd.spi",
+    "ifcamf.spi", "iftiff6.spi",  "iffxt.spi",  "ifWMF.spi", "ifpnm.spi",
+    "emf.spi",    "ifgpx.spi",    "ifxpm.spi",  "ifpms.spi"};
+
+// The plug-in file LOADBYNAME uses for an extension-table position (10 to 36).
+std::string_view pluginForPosition(int position);
+
+// LOADBYNAME: loads Load.SourceFileName with the decoder of its extension (compared in lower
+// case, from the first "." of the file name); the colour reduction flag routes bitmap files
+// through the library and reduces every format to 8 bits per pixel.
+void LOADBYNAME(App& app);
+
+// LOADBYREC: loads Load.SourceFileName with the decoder of the format of ImageList entry
+// Load.CurrentEntry; never reduces colours.
+void LOADBYREC(App& app);
+
+// DIBCHECK: false, with the load failure flag set, for 0 and the library's failure values.
+bool DIBCHECK(LoadGlobals& load, std::uint32_t result);
+
+// DIBIMPORT: a description (header, colour table) and its pixel rows into slot 0 and the
+// pixel buffer; the header alone for the header-only purpose. A description that does not fit
+// its blocks or cannot be shown sets the load failure flag and answers false.
+bool DIBIMPORT(ImagingState& st, std::span<const std::uint8_t> description,
+               std::span<const std::uint8_t> pixels);
+
+// LIBIMPORT: imports a valid library handle (reduced to 8 bits while the colour reduction flag
+// is set) and deletes it.
+void LIBIMPORT(ImagingState& st, imglib::Handle h);
+
+// Results of one plug-in call sequence.
+struct PluginCall {
+    std::int32_t infoResult = -1;    // GetPictureInfo
+    std::int32_t pictureResult = -1; // GetPicture; -1 when it was not called
+    PluginBlock description;
+    PluginBlock bits;
+};
+
+// The call sequence on Load.SourceFileName: GetPluginInfo, GetPictureInfo, then GetPicture when
+// that succeeded. A missing or unloadable plug-in gives failing results.
+PluginCall runPlugin(App& app, std::string_view pluginFile);
+
+// SPIPOST: checks the results, imports the plug-in's picture and gives its handles back.
+void SPIPOST(ImagingState& st, PluginCall& call);
+
+// DEFPALETTE: images without a colour table get the system colour table; slot 0's logical
+// palette follows slot 0's colour table.
+void DEFPALETTE(ImagingState& st);
+
+} // namespace imaging
