@@ -29,7 +29,9 @@ std::string_view pluginForPosition(int position);
 
 // LOADBYNAME: loads Load.SourceFileName with the decoder of its extension (compared in lower
 // case, from the first "." of the file name); the colour reduction flag routes bitmap files
-// through the library and reduces every format to 8 bits per pixel.
+// through the library and reduces every format to 8 bits per pixel (plug-in formats through the
+// work file "WK@IN_F1.BMP"; a failure writing it throws platform::PlatformError for the error
+// handler).
 void LOADBYNAME(App& app);
 
 // LOADBYREC: loads Load.SourceFileName with the decoder of the format of ImageList entry
