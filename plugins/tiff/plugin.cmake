@@ -1,0 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../common/common.cmake)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+# One file serves both spellings: plug-in files are found without regard to case.
+lumicade_format_plugin(tiff ifTIFF6.spi SOURCES ${CMAKE_CURRENT_LIST_DIR}/TiffPlugin.cpp
+  LIBS PkgConfig::TIFF)
