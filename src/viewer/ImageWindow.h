@@ -1,6 +1,8 @@
 #pragma once
 // The individual image window (window 5, form FORM5): creating it, bringing an image into it,
 // sizing it around the image, the state-dependent toolbar buttons and the repaint from slot 5.
+#include <utility>
+
 struct App;
 
 // Creates window 5 from FORM5 when it does not exist yet (controls, fixed toolbar, menu MENU2)
@@ -21,6 +23,11 @@ void REDISPLAY(App& app);
 
 // Sizes window 5 around the shown image and computes the draw position X0, Y0.
 void FITWINDOW(App& app);
+
+// The draw position of a picture of the shown size in a client area: centred below the 30-pixel
+// toolbar strip, never left of 0 or above the strip.
+std::pair<int, int> drawPosition(int clientWidth, int clientHeight, int shownWidth,
+                                 int shownHeight);
 
 // Draws the state-dependent toolbar buttons and sets the menu states.
 void TOOLSTATE(App& app);

@@ -28,6 +28,8 @@ struct ViewerState {
     std::int16_t FileOpsEnabled = -1;   // -1 yes, 0 no (0 after the shown file was deleted)
     std::int16_t Zoomed = 0;            // 0 while the image is shown at its own size
     ImageEntry CurrentEntry;            // copy of the shown image's entry
+    ImageEntry ShownEntry;              // the entry of the picture on screen (a failed show
+                                        // puts it back into CurrentEntry)
     std::string FullPath;               // folder + fileName of the image shown (or saved as)
 
     std::int16_t ShownWidth = 0, ShownHeight = 0; // the size the image is shown at

@@ -1,0 +1,328 @@
+#include "viewer/ImageWindow.h"
+
+#include "core/App.h"
+#include "imaging/BmpFile.h"
+#include "imaging/Load.h"
+#include "imaging/Scaling.h"
+#include "platform/Gdi.h"
+#include "ui/Toolkit.h"
+#include "viewer/Bitmaps.h"
+#include "viewer/Forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kStripHeight = 30; // the top of the client area belongs to the toolbar strip
+constexpr int kMinWindowWidth = 540;
+constexpr const char* kTitlePrefix = "個別画像ウィンドウ - ";
+
+ui::Handle imageWindow(const App& app) {
+    return app.core.WindowHandle[WinImage];
+}
+
+std::string upToZero(const std::string& s) {
+    return s.substr(0, s.find('\0'));
+}
+
+// Slot 0's size, depth, resolution and palette, as the current entry keeps them for REDISPLAY.
+void keepSlot0(App& app) {
+    const platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
+    ImageEntry& e = app.viewer.CurrentEntry;
+    e.width = h.biWidth;
+    e.height = h.biHeight;
+    e.bitCount = std::int16_t(h.biBitCount);
+    e.xPelsPerMeter = h.biXPelsPerMeter;
+    e.yPelsPerMeter = h.biYPelsPerMeter;
+    const platform::LogPalette& p = app.imaging.Slots.LogicalPalette[0];
+    e.palette.palVersion = p.palVersion;
+    e.palette.palNumEntries = p.palNumEntries;
+    for (int i = 0; i < 256; ++i)
+        e.palette.palPalEntry[i] = {p.palPalEntry[i].peRed, p.palPalEntry[i].peGreen,
+                                    p.palPalEntry[i].peBlue, p.palPalEntry[i].peFlags};
+}
+
+void restoreSlot0(App& app) {
+    platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
+    const ImageEntry& e = app.viewer.CurrentEntry;
+    h.biWidth = e.width;
+    h.biHeight = e.height;
+    h.biBitCount = std::uint16_t(e.bitCount);
+    h.biXPelsPerMeter = e.xPelsPerMeter;
+    h.biYPelsPerMeter = e.yPelsPerMeter;
+    platform::LogPalette& p = app.imaging.Slots.LogicalPalette[0];
+    p.palVersion = e.palette.palVersion;
+    p.palNumEntries = e.palette.palNumEntries;
+    for (int i = 0; i < 256; ++i)
+        p.palPalEntry[i] = {e.palette.palPalEntry[i].peRed, e.palette.palPalEntry[i].peGreen,
+                            e.palette.palPalEntry[i].peBlue, e.palette.palPalEntry[i].peFlags};
+}
+
+void drawFixedToolbar(App& app, ui::Handle strip) {
+    using namespace viewer;
+    drawTableBitmap(app, strip, BmpHiraku1, 4, 5);
+    drawTableBitmap(app, strip, BmpEdgeAy2, 0, 0);
+    drawTableBitmap(app, strip, BmpPrnt1, 52, 5);
+    drawTableBitmap(app, strip, BmpKakou1, 132, 5);
+    drawTableBitmap(app, strip, BmpKaku2, 208, 5);
+    drawTableBitmap(app, strip, BmpShuku2, 232, 5);
+    app.tk.setFontName(strip, "ＭＳ Ｐゴシック");
+    app.tk.setFontSize(strip, 15);
+    app.tk.drawText(strip, 284, 6, "幅", 0x000000);
+    app.tk.drawText(strip, 351, 6, "高さ", 0x000000);
+    for (int x : {76, 128, 204, 280})
+        drawTableBitmap(app, strip, BmpEdgeE, x, 2);
+    drawTableBitmap(app, strip, BmpEdgeF, 0, 28);
+}
+
+void createImageWindow(App& app) {
+    ui::Toolkit& tk = app.tk;
+    if (!tk.hasForm("FORM5"))
+        registerViewerForms(tk);
+    const ui::Handle w = tk.createWindow("FORM5");
+    app.core.WindowHandle[WinImage] = w;
+    tk.setBackColour(w, app.core.ImageBackColour);
+    tk.clear(w);
+
+    int edit = 5;
+    for (int x : {300, 380}) {
+        const ui::Handle box = tk.control(w, "EDIT" + std::to_string(edit));
+        tk.setFontSize(box, 17);
+        tk.move(box, x, -1);
+        tk.setOuterSize(box, 48, 27);
+        app.core.EditHandle[edit++] = box;
+    }
+
+    const ui::Handle strip = tk.control(w, "PICTURE2");
+    app.core.PictureHandle[2] = strip;
+    tk.setBackColour(strip, kToolbarFace);
+    tk.clear(strip);
+    drawFixedToolbar(app, strip);
+
+    const ui::Handle tip = tk.control(w, "PICTURE9");
+    app.core.PictureHandle[9] = tip;
+    tk.setFontName(tip, "ＭＳ Ｐゴシック");
+    tk.setFontSize(tip, 13);
+    tk.setBackColour(tip, 0xE0FFFF);
+    tk.hide(tip);
+
+    if (!tk.hasMenu(w))
+        tk.attachMenu(w, "MENU2");
+    tk.show(w);
+    app.viewer.DeletedFlag = 0;
+}
+
+// What a show that fails must put back: the window keeps its previous picture and state.
+struct ShownState {
+    std::int16_t fileOps;
+    std::int16_t zoomed;
+    platform::BitmapInfo description;
+    platform::LogPalette palette;
+};
+
+ShownState keepShown(const App& app) {
+    const ViewerState& v = app.viewer;
+    return {v.FileOpsEnabled, v.Zoomed, app.imaging.Slots.Description[0],
+            app.imaging.Slots.LogicalPalette[0]};
+}
+
+void restoreShown(App& app, const ShownState& s) {
+    ViewerState& v = app.viewer;
+    v.CurrentEntry = v.ShownEntry;
+    v.FileOpsEnabled = s.fileOps;
+    v.Zoomed = s.zoomed;
+    app.imaging.Slots.Description[0] = s.description;
+    app.imaging.Slots.LogicalPalette[0] = s.palette;
+    app.imaging.Draw.NewImage = 0; // slot 0's bitmap still holds the previous picture
+}
+
+// SHOWCURRENT from step 2. The window is created only once there is a picture for it.
+void showEntry(App& app) {
+    ViewerState& v = app.viewer;
+    const ShownState previous = keepShown(app);
+    v.FileOpsEnabled = -1;
+    v.Zoomed = 0;
+    const std::string path = upToZero(v.CurrentEntry.folder) + upToZero(v.CurrentEntry.fileName);
+
+    imaging::LoadGlobals& load = app.imaging.Load;
+    app.imaging.Draw.NewImage = 1;
+    load.SourceFileName = path;
+    load.LoadPurpose = 1;
+    imaging::LOADBYNAME(app);
+    if (load.LoadFailed == 1) {
+        restoreShown(app, previous);
+        app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
+                          "処理対象となる画像形式ではありません。", "画像形式の不一致");
+        return;
+    }
+
+    OPENIMAGEWINDOW(app);
+    keepSlot0(app);
+    v.FullPath = path;
+    app.tk.setText(imageWindow(app), kTitlePrefix + path);
+    const platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
+    v.ShownWidth = std::int16_t(h.biWidth);
+    v.ShownHeight = std::int16_t(std::abs(h.biHeight));
+    REDISPLAY(app);
+    v.ShownEntry = v.CurrentEntry;
+}
+
+// On 8-bit screens the window shows bitmap 65, made from the scaled picture's work file.
+void showThroughWorkFile(App& app) {
+    const std::string& work = app.folders.Work.workOut;
+    imaging::BMPWRITE(app.imaging, work, 5);
+    ui::Handle& picture = app.core.Bitmap[viewer::BmpImagePicture];
+    if (picture != 0)
+        app.tk.deleteBitmap(picture);
+    picture = app.tk.loadBitmapFile(work);
+    viewer::drawTableBitmap(app, imageWindow(app), viewer::BmpImagePicture, app.viewer.X0,
+                            app.viewer.Y0);
+}
+
+void sizeBoxes(App& app) {
+    app.tk.setText(app.core.EditHandle[5], std::to_string(app.viewer.ShownWidth));
+    app.tk.setText(app.core.EditHandle[6], std::to_string(app.viewer.ShownHeight));
+}
+
+void restoreIfMinimised(App& app, ui::Handle w) {
+    if (app.tk.isMinimised(w)) {
+        app.tk.restore(w);
+        app.tk.raise(w);
+    }
+}
+
+} // namespace
+
+bool imageWindowExists(const App& app) {
+    const ui::Handle w = imageWindow(app);
+    return w != 0 && app.tk.exists(w);
+}
+
+void OPENIMAGEWINDOW(App& app) {
+    if (!imageWindowExists(app))
+        createImageWindow(app);
+    else
+        app.tk.show(imageWindow(app));
+}
+
+void SHOWIMAGE(App& app) {
+    ViewerState& v = app.viewer;
+    const FolderState& f = app.folders;
+    if (f.ImageCount == 0) {
+        v.NavigationEnabled = 0;
+        if (imageWindowExists(app))
+            TOOLSTATE(app);
+        return;
+    }
+    if (v.DeletedFlag == 1) {
+        v.DeletedFlag = 0;
+        v.NavigationStep = 0; // the index already points at the image after the deleted one
+    }
+    int index = v.CurrentIndex + v.NavigationStep;
+    if (index < 0)
+        index = f.ImageCount - 1;
+    if (index > f.ImageCount - 1)
+        index = 0;
+    v.CurrentIndex = std::int16_t(index);
+    v.CurrentEntry = f.ImageList[std::size_t(index)];
+    showEntry(app);
+}
+
+void SHOWCURRENT(App& app) {
+    showEntry(app);
+}
+
+void REDISPLAY(App& app) {
+    if (!imageWindowExists(app))
+        return;
+    ViewerState& v = app.viewer;
+    imaging::DrawGlobals& d = app.imaging.Draw;
+    FITWINDOW(app);
+    d.TargetWindow = imageWindow(app);
+    d.TargetWidth = v.ShownWidth;
+    d.TargetHeight = v.ShownHeight;
+    d.DrawX = v.X0;
+    d.DrawY = v.Y0;
+    if (d.NewImage == 1)
+        imaging::releaseSlotBitmap(app, 0);
+    else
+        restoreSlot0(app);
+    imaging::releaseSlotBitmap(app, 5);
+    d.SourceSlot = 0;
+    d.DestSlot = 5;
+    app.imaging.Load.LoadPurpose = 1;
+    imaging::VIEWDRAW(app);
+    if (app.core.ScreenDepth == 8)
+        showThroughWorkFile(app);
+    keepSlot0(app);
+    d.NewImage = 0;
+    v.RepaintState = {v.X0, v.Y0, v.ShownWidth, v.ShownHeight};
+    app.imaging.Slots.LogicalPalette[5] = app.imaging.Slots.LogicalPalette[0];
+    TOOLSTATE(app);
+}
+
+void FITWINDOW(App& app) {
+    ViewerState& v = app.viewer;
+    const CoreState& c = app.core;
+    const ui::Handle w = imageWindow(app);
+    const int width = std::max(2 * c.FrameWidth + 40 + v.ShownWidth, kMinWindowWidth);
+    const int height =
+        2 * c.FrameHeight + c.CaptionHeight + c.MenuHeight + kStripHeight + 40 + v.ShownHeight;
+    restoreIfMinimised(app, w);
+    app.tk.setOuterSize(w, width, height);
+    app.tk.clear(w);
+    restoreIfMinimised(app, w);
+
+    const ui::Rect client = app.tk.clientRect(w);
+    const auto [x0, y0] = drawPosition(client.w, client.h, v.ShownWidth, v.ShownHeight);
+    v.X0 = std::int16_t(x0);
+    v.Y0 = std::int16_t(y0);
+    sizeBoxes(app);
+}
+
+std::pair<int, int> drawPosition(int clientWidth, int clientHeight, int shownWidth,
+                                 int shownHeight) {
+    const int x0 = (clientWidth - shownWidth) / 2;
+    const int y0 = (clientHeight - kStripHeight - shownHeight) / 2 + kStripHeight;
+    return {std::max(x0, 0), std::max(y0, kStripHeight)};
+}
+
+void TOOLSTATE(App& app) {
+    using namespace viewer;
+    if (!imageWindowExists(app))
+        return;
+    const ViewerState& v = app.viewer;
+    const ui::Handle strip = app.core.PictureHandle[2];
+    const bool fileOps = v.FileOpsEnabled == -1;
+    drawTableBitmap(app, strip, fileOps ? BmpHozon1 : BmpHozotan, 28, 5);
+    drawTableBitmap(app, strip, fileOps ? BmpCopy2 : BmpCopy21, 156, 5);
+    drawTableBitmap(app, strip, fileOps ? BmpDel : BmpDeltan, 180, 5);
+    const bool navigation = v.NavigationEnabled == -1;
+    drawTableBitmap(app, strip, navigation ? BmpGmae : BmpGmaetan, 80, 5);
+    drawTableBitmap(app, strip, navigation ? BmpGusiro : BmpGusitan, 104, 5);
+    drawTableBitmap(app, strip, v.Zoomed == 0 ? BmpMdosutan : BmpMdosu, 256, 5);
+    for (const char* item : {"f5m12", "f5m22", "f5m23", "f5m24"})
+        app.tk.setMenuEnabled(imageWindow(app), item, fileOps);
+}
+
+void REPAINTIMAGE(App& app) {
+    app.core.RedrawPending = 0;
+    const imaging::SlotTables& slots = app.imaging.Slots;
+    if (!imageWindowExists(app) || slots.MemoryDC[5] == 0)
+        return;
+    const ui::Handle w = imageWindow(app);
+    const auto& r = app.viewer.RepaintState;
+    const ui::DcHandle dc = app.tk.getDC(w);
+    app.tk.gdi().bitBlt(dc, r[0], r[1], r[2], r[3], slots.MemoryDC[5], 0, 0, platform::SRCCOPY);
+    app.tk.releaseDC(w, dc);
+}
+
+void releaseImageWindow(App& app) {
+    ui::Handle& picture = app.core.Bitmap[viewer::BmpImagePicture];
+    if (picture != 0)
+        app.tk.deleteBitmap(picture);
+    picture = 0;
+    app.core.WindowDC[WinImage] = 0;
+}

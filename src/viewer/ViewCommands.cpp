@@ -1,0 +1,93 @@
+#include "viewer/ViewCommands.h"
+
+#include "core/App.h"
+#include "imaging/BmpFile.h"
+#include "imaging/Scaling.h"
+#include "imaging/Slots.h"
+#include "platform/Gdi.h"
+#include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kClipboardBitmap = 30; // bitmap table entry of the work-file route
+
+// The first biSizeImage bytes of slot s's pixel string into the pixel buffer.
+void pixelStringToBuffer(imaging::SlotTables& slots, int s) {
+    imaging::BUFFIT(slots, s);
+    const auto& string = slots.PixelString.at(std::size_t(s));
+    const std::size_t size = slots.Description.at(std::size_t(s)).bmiHeader.biSizeImage;
+    const std::size_t n = std::min({size, string.size(), slots.PixelBuf.size()});
+    std::memcpy(slots.PixelBuf.data(), string.data(), n);
+}
+
+// Platforms outside the NT family hand the picture over through the work file.
+void clipboardThroughWorkFile(App& app) {
+    const std::string& work = app.folders.Work.workOut;
+    imaging::BMPWRITE(app.imaging, work, 0);
+    ui::Handle& picture = app.core.Bitmap[kClipboardBitmap];
+    if (picture != 0)
+        app.tk.deleteBitmap(picture);
+    picture = app.tk.loadBitmapFile(work);
+    if (picture != 0) {
+        app.tk.copyToClipboard(picture);
+        app.tk.deleteBitmap(picture);
+    }
+    picture = 0;
+}
+
+} // namespace
+
+void SNAPSHOT5(App& app) {
+    imaging::SlotTables& slots = app.imaging.Slots;
+    platform::BitmapInfo& info = slots.Description[5];
+    const std::int64_t size = imaging::computedImageSize(info.bmiHeader);
+    info.bmiHeader.biSizeImage = std::uint32_t(size);
+    auto& string = slots.PixelString[5];
+    string.assign(std::size_t(size), 0);
+    if (slots.OffscreenBitmap[5] == 0 || size == 0)
+        return;
+    app.tk.gdi().getDIBits(slots.MemoryDC[5], slots.OffscreenBitmap[5], 0,
+                           unsigned(std::abs(info.bmiHeader.biHeight)), string, info);
+}
+
+void releasePixelString(App& app, int s) {
+    app.imaging.Slots.PixelString.at(std::size_t(s)) = std::vector<std::uint8_t>(100);
+}
+
+void CLIPCOPY(App& app, int s, int w) {
+    imaging::SlotTables& slots = app.imaging.Slots;
+    if (s == 5)
+        SNAPSHOT5(app);
+    slots.Description[0] = slots.Description.at(std::size_t(s));
+    slots.LogicalPalette[0] = slots.LogicalPalette.at(std::size_t(s));
+    pixelStringToBuffer(slots, s);
+    if (app.core.PlatformId == 2) {
+        imaging::DrawGlobals& d = app.imaging.Draw;
+        d.TargetWindow = app.core.WindowHandle[w];
+        d.SourceSlot = 3;
+        d.DestSlot = 0;
+        imaging::VIEWREDRAW(app);
+    } else {
+        clipboardThroughWorkFile(app);
+    }
+    releasePixelString(app, 5);
+}
+
+void IMAGECOLOUR(App& app) {
+    if (!imageWindowExists(app))
+        return;
+    const ui::Handle w = app.core.WindowHandle[WinImage];
+    const auto chosen = app.tk.colourDialog(w, app.core.ImageBackColour);
+    if (!chosen)
+        return;
+    app.core.ImageBackColour = *chosen;
+    app.tk.setBackColour(w, *chosen);
+    app.tk.clear(w);
+    app.imaging.Draw.NewImage = 0;
+    REDISPLAY(app);
+}

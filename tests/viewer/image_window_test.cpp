@@ -1,0 +1,180 @@
+#include "ViewerFixture.h"
+#include "viewer/Toolbar.h"
+
+#include <filesystem>
+
+namespace viewer_test {
+namespace {
+
+class ImageWindowTest : public ViewerTest {};
+
+TEST_F(ImageWindowTest, WindowSizeFollowsTheShownImage) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{200, 150}, Case{1000, 700}, Case{600, 20}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        writeBmp("p.bmp", c.w, c.h);
+        open("p.bmp");
+        const CoreState& k = app.core;
+        const ui::Rect outer = t.tk.outerRect(window());
+        const ui::Rect client = t.tk.clientRect(window());
+        EXPECT_EQ(outer.w, std::max(540, 2 * k.FrameWidth + 40 + c.w));
+        EXPECT_EQ(outer.h, 2 * k.FrameHeight + k.CaptionHeight + k.MenuHeight + 70 + c.h);
+        EXPECT_EQ(app.viewer.X0, (client.w - c.w) / 2);
+        EXPECT_EQ(app.viewer.Y0, (client.h - 30 - c.h) / 2 + 30);
+        EXPECT_EQ(t.tk.text(app.core.EditHandle[5]), std::to_string(c.w));
+        EXPECT_EQ(t.tk.text(app.core.EditHandle[6]), std::to_string(c.h));
+        // The picture is drawn at the draw position.
+        EXPECT_EQ(windowPixel(app.viewer.X0, app.viewer.Y0), checker(0, 0));
+        EXPECT_EQ(windowPixel(app.viewer.X0 + 4, app.viewer.Y0), checker(4, 0));
+    }
+    if (app.core.FrameWidth == 4) {
+        writeBmp("p.bmp", 1000, 700);
+        open("p.bmp");
+        EXPECT_EQ(t.tk.outerRect(window()).w, 1048);
+    }
+}
+
+TEST_F(ImageWindowTest, DrawPositionStaysBelowTheStripAndInside) {
+    EXPECT_EQ(drawPosition(532, 220, 200, 150), std::make_pair(166, 50));
+    EXPECT_EQ(drawPosition(800, 600, 300, 900), std::make_pair(250, 30)); // taller than the area
+    EXPECT_EQ(drawPosition(800, 600, 1200, 100), std::make_pair(0, 265)); // wider than the area
+}
+
+TEST_F(ImageWindowTest, ShowsTitleControlsAndToolbar) {
+    writeBmp("a.bmp", 40, 30);
+    open("a.bmp");
+    ASSERT_TRUE(imageWindowExists(app));
+    EXPECT_EQ(title(), "個別画像ウィンドウ - " + folder() + "a.bmp");
+    EXPECT_EQ(app.viewer.FullPath, folder() + "a.bmp");
+    const ui::Rect edit5 = t.tk.outerRect(app.core.EditHandle[5]);
+    const ui::Rect client = t.tk.clientRect(window());
+    EXPECT_EQ(edit5.x - client.x, 300);
+    EXPECT_EQ(edit5.w, 48);
+    EXPECT_EQ(edit5.h, 27);
+    EXPECT_EQ(t.tk.font(app.core.EditHandle[6]).size, 17);
+    EXPECT_FALSE(t.tk.isVisible(app.core.PictureHandle[9]));
+    EXPECT_TRUE(t.tk.menuEnabled(window(), "f5m12"));
+    // The greyed "原画像に戻す" differs from its usable look once zoomed.
+    const ui::Handle strip = app.core.PictureHandle[2];
+    const platform::Surface before = t.tk.surface(strip);
+    ZOOMIN(app);
+    EXPECT_NE(t.tk.surface(strip).pixels, before.pixels);
+    // The window background is the image-window colour.
+    EXPECT_EQ(windowPixel(1, 40), 0xFF0000u);
+}
+
+TEST_F(ImageWindowTest, SteppingWrapsAroundAList) {
+    makeList(12);
+    ViewerState& v = app.viewer;
+    v.NavigationEnabled = -1;
+    v.CurrentIndex = 11;
+    v.NavigationStep = 1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(v.CurrentIndex, 0);
+    EXPECT_EQ(title(), "個別画像ウィンドウ - " + folder() + "img0.bmp");
+    v.NavigationStep = -1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(v.CurrentIndex, 11);
+    EXPECT_EQ(v.ShownWidth, 8 + 11);
+}
+
+TEST_F(ImageWindowTest, AfterADeletionTheNextImageTakesTheSameIndex) {
+    makeList(5);
+    ViewerState& v = app.viewer;
+    v.CurrentIndex = 2;
+    v.NavigationStep = 0;
+    SHOWIMAGE(app);
+    // The shown file went; the list closed up behind it.
+    app.folders.ImageList.erase(app.folders.ImageList.begin() + 2);
+    app.folders.ImageCount = 4;
+    v.DeletedFlag = 1;
+    v.NavigationStep = -1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(v.CurrentIndex, 2);
+    EXPECT_EQ(v.CurrentEntry.fileName, "img3.bmp");
+    EXPECT_EQ(v.DeletedFlag, 0);
+    // The last file deleted: the list starts again.
+    v.CurrentIndex = 4;
+    v.DeletedFlag = 1;
+    v.NavigationStep = 1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(v.CurrentEntry.fileName, "img0.bmp");
+}
+
+TEST_F(ImageWindowTest, AnEmptyListOnlyGreysNavigation) {
+    makeList(2);
+    app.viewer.NavigationEnabled = -1;
+    SHOWIMAGE(app);
+    app.folders.ImageCount = 0;
+    const std::string shown = title();
+    app.viewer.NavigationStep = 1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(app.viewer.NavigationEnabled, 0);
+    EXPECT_EQ(title(), shown);
+}
+
+TEST_F(ImageWindowTest, AnUnreadableFileKeepsThePreviousPicture) {
+    writeBmp("good.bmp", 60, 40);
+    writeFile("bad.bmp", {'B', 'M', 1, 2, 3});
+    writeFile("notes.txt", {'x'});
+    open("good.bmp");
+    ZOOMIN(app);
+    const std::string shown = title();
+    const std::int16_t x0 = app.viewer.X0, y0 = app.viewer.Y0;
+    for (const char* name : {"bad.bmp", "notes.txt", "gone.bmp"}) {
+        SCOPED_TRACE(name);
+        t.desk.queueAnswer(ui::Answer::Ok);
+        open(name);
+        ASSERT_FALSE(t.desk.shown().empty());
+        EXPECT_EQ(t.desk.shown().back().title, "画像形式の不一致");
+        EXPECT_EQ(t.desk.shown().back().text, "処理対象となる画像形式ではありません。");
+        EXPECT_EQ(title(), shown);
+        EXPECT_EQ(app.viewer.CurrentEntry.fileName, "good.bmp");
+        EXPECT_EQ(app.viewer.Zoomed, -1);
+        EXPECT_EQ(windowPixel(x0, y0), checker(0, 0));
+    }
+    // The previous picture still zooms from what is loaded.
+    ZOOMOUT(app);
+    EXPECT_EQ(app.viewer.ShownWidth, 59);
+    EXPECT_EQ(windowPixel(app.viewer.X0, app.viewer.Y0), checker(0, 0));
+}
+
+TEST_F(ImageWindowTest, AFirstFileThatCannotBeShownOpensNoWindow) {
+    writeFile("bad.bmp", {'B', 'M'});
+    t.desk.queueAnswer(ui::Answer::Ok);
+    open("bad.bmp");
+    EXPECT_FALSE(imageWindowExists(app));
+    EXPECT_EQ(t.desk.shown().size(), 1u);
+}
+
+TEST_F(ImageWindowTest, RepaintCopiesThePictureFromSlot5) {
+    writeBmp("a.bmp", 50, 40);
+    open("a.bmp");
+    const int x0 = app.viewer.X0, y0 = app.viewer.Y0;
+    t.tk.clear(window());
+    ASSERT_EQ(windowPixel(x0, y0), 0xFF0000u);
+    app.core.RedrawPending = 1;
+    REPAINTIMAGE(app);
+    EXPECT_EQ(windowPixel(x0, y0), checker(0, 0));
+    EXPECT_EQ(windowPixel(x0 + 49, y0 + 39), checker(49, 39));
+    EXPECT_EQ(app.core.RedrawPending, 0);
+}
+
+TEST_F(ImageWindowTest, ZoomReusesTheLoadedImage) {
+    writeBmp("a.bmp", 40, 20);
+    open("a.bmp");
+    std::filesystem::remove(folder() + "a.bmp"); // a reload would fail now
+    ZOOMIN(app);
+    ZOOMIN(app);
+    EXPECT_EQ(app.viewer.ShownWidth, 48);
+    EXPECT_EQ(app.viewer.ShownHeight, 24);
+    EXPECT_EQ(t.tk.text(app.core.EditHandle[5]), "48");
+    EXPECT_EQ(t.tk.text(app.core.EditHandle[6]), "24");
+    EXPECT_EQ(windowPixel(app.viewer.X0 + 47, app.viewer.Y0 + 23), checker(39, 19));
+    EXPECT_TRUE(t.desk.shown().empty());
+}
+
+} // namespace
+} // namespace viewer_test
