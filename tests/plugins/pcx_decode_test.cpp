@@ -190,7 +190,7 @@ TEST(PcxPlugin, RefusesHostileFiles) {
         {"2 bit planes", pcxFile({2, 2, 4, 1, 2, false}, Bytes(4))},
         {"16 bit", pcxFile({8, 2, 4, 1, 4, false}, Bytes(8))},
         {"right of left", negative},
-        {"run with its value cut off", Bytes(pcxFile({8, 1, 4, 1, 4, true}, {}).size(), 0)},
+        {"run with its value cut off", cutRun},
     };
     for (const auto& [what, file] : hostile)
         expectRefused(pcx(), file, what);
