@@ -34,4 +34,5 @@ function(lumicade_plugin target filename)
     PREFIX "" SUFFIX "" OUTPUT_NAME ${filename}
     LIBRARY_OUTPUT_DIRECTORY ${LUMICADE_PROGRAM_DIR}
     CXX_VISIBILITY_PRESET hidden)
+  set_property(GLOBAL APPEND PROPERTY LUMICADE_PLUGIN_TARGETS ${target})
 endfunction()

@@ -3,7 +3,16 @@
 #include "core/App.h"
 #include "core/Shutdown.h"
 #include "folders/FolderWindow.h"
+#include "thumbs/InfoPage.h"
+#include "thumbs/OpenFile.h"
+#include "thumbs/ThumbHover.h"
+#include "thumbs/ThumbWindow.h"
+#include "thumbs/ViewCommands.h"
 #include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
+#include "viewer/Saving.h"
+#include "viewer/Toolbar.h"
+#include "viewer/ViewCommands.h"
 
 namespace {
 
@@ -30,14 +39,33 @@ void snapFolderHeight(App& app) {
 
 void chooseFolder(App& app) {
     app.folders.FolderIndex = app.tk.comboSelected(app.core.ComboHandle[1]);
-    if (app.folders.ShowFolder)
-        app.folders.ShowFolder();
+    SHOWFOLDER(app);
 }
 
 void closePluginNotice(App& app) {
     if (windowExists(app, WinPluginNotice)) {
         app.tk.destroyWindow(window(app, WinPluginNotice));
         app.core.WindowHandle[WinPluginNotice] = 0;
+    }
+}
+
+// Commands 41 to 44 redraw the page in the view that is showing.
+void turnPage(App& app, void (*turn)(App&)) {
+    if (!windowExists(app, WinThumbs))
+        return;
+    turn(app);
+}
+
+// Command 45: the new order shows from the first page.
+void sortAndShow(App& app) {
+    if (!windowExists(app, WinThumbs))
+        return;
+    SORTLIST(app);
+    if (app.thumbs.ViewMode == 0) {
+        app.thumbs.CurrentIndex = 0;
+        SHOWPAGE(app);
+    } else {
+        INFOPAGE(app);
     }
 }
 
@@ -57,11 +85,49 @@ void RUNCOMMAND(App& app, int code) {
     case 5:
         snapFolderHeight(app);
         break;
+    case 6:
+        OPENFILE(app, app.core.DroppedPath);
+        break;
+    case 7:
+    case 50:
+    case 60:
+        OPENDIALOG(app);
+        break;
+    case 41:
+        turnPage(app, PAGEFIRST);
+        break;
+    case 42:
+        turnPage(app, PAGEPREVIOUS);
+        break;
+    case 43:
+        turnPage(app, PAGENEXT);
+        break;
+    case 44:
+        turnPage(app, PAGELAST);
+        break;
+    case 45:
+        sortAndShow(app);
+        break;
+    case 51:
+        SAVEPAGE(app);
+        break;
     case 53:
         CLOSETHUMBS(app);
         break;
+    case 61:
+        OVERWRITESHOWN(app);
+        break;
+    case 62:
+        SAVEASSHOWN(app);
+        break;
     case 64:
         CLOSEIMAGE(app);
+        break;
+    case 69:
+        CLIPCOPY(app, 5, WinImage);
+        break;
+    case 70:
+        IMAGECOLOUR(app);
         break;
     case 100:
         closePluginNotice(app);
@@ -73,18 +139,26 @@ void RUNCOMMAND(App& app, int code) {
 
 void THUMBPAGEBOX(App&) {}
 void THUMBSIZEBOXES(App&) {}
-void IMAGESIZEBOXES(App&) {}
-void RENAMEENTER(App&) {}
-void REPAINTIMAGE(App& app) {
-    app.core.RedrawPending = 0;
+void IMAGESIZEBOXES(App& app) {
+    SIZEBOXES(app);
 }
+void RENAMEENTER(App&) {}
 
 void HOVER(App& app) {
     const ui::Handle under = app.tk.windowFromPoint(app.tk.cursorPos());
     if (under == 0)
         return;
-    if (under == window(app, WinFolder)) {
+    if (under == window(app, WinFolder) && windowExists(app, WinFolder)) {
         ICONHOVER(app);
+        return;
+    }
+    if (under == window(app, WinThumbs) && windowExists(app, WinThumbs)) {
+        if (app.thumbs.ViewMode == 0)
+            THUMBHOVER(app);
+        return;
+    }
+    if (under == app.core.PictureHandle[2] && windowExists(app, WinImage)) {
+        TOOLTIP(app);
         return;
     }
 }

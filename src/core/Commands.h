@@ -14,8 +14,5 @@ void THUMBSIZEBOXES(App& app);
 void IMAGESIZEBOXES(App& app);
 void RENAMEENTER(App& app);
 
-// Copies the image window's off-screen picture to the window.
-void REPAINTIMAGE(App& app);
-
 // Reacts to the window under the pointer.
 void HOVER(App& app);

@@ -7,6 +7,7 @@
 #include "core/Shutdown.h"
 #include "folders/FolderWindow.h"
 #include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
 
 #include <exception>
 
@@ -86,7 +87,13 @@ void watchImageWindow(App& app) {
         c.RedrawPending = 1;
     }
     if (app.tk.mouseDown(ui::MouseButton::Left) || app.tk.mouseDown(ui::MouseButton::Right)) {
-        REPAINTIMAGE(app);
+        // On 256-colour screens the picture is drawn from its bitmap while a button is held.
+        if (c.ScreenDepth == 8) {
+            const auto& r = app.viewer.RepaintState;
+            app.tk.drawBitmap(app.core.WindowHandle[WinImage], app.core.Bitmap[65], r[0], r[1]);
+        } else {
+            REPAINTIMAGE(app);
+        }
         return;
     }
     if (c.ScreenDepth != 8)

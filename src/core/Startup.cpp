@@ -3,14 +3,18 @@
 #include "core/App.h"
 #include "core/ErrorHandler.h"
 #include "core/Forms.h"
+#include "core/Wiring.h"
 #include "folders/FolderListFile.h"
 #include "folders/FolderScan.h"
 #include "folders/FolderWindow.h"
 #include "folders/WorkFiles.h"
 #include "imaging/Palettes.h"
+#include "info/Forms.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "thumbs/Forms.h"
 #include "ui/Toolkit.h"
+#include "viewer/Forms.h"
 
 #include <array>
 #include <string_view>
@@ -140,7 +144,11 @@ void STARTUP(App& app, const std::string& programFolder) {
     app.folders.OnFileError = [&app](const platform::PlatformError& e) {
         return HANDLEERROR(app, e);
     };
+    CONNECTPARTS(app);
     registerCoreForms(app.tk);
+    registerThumbForms(app.tk);
+    registerViewerForms(app.tk);
+    registerInfoForms(app.tk);
     app.core.WindowHandle[WinFolder] = app.tk.createWindow("MAINFORM");
     takeScreenValues(app);
     initialColours(app);

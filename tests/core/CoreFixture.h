@@ -33,6 +33,28 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// A 2 x 2 24-bit bitmap file.
+inline std::string tinyBmp() {
+    std::string b("BM", 2);
+    auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+    };
+    put(14 + 40 + 16, 4);
+    put(0, 4);
+    put(14 + 40, 4);
+    put(40, 4);
+    put(2, 4);
+    put(2, 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    for (int row = 0; row < 2; ++row)
+        b += std::string("\x20\x40\x60\xa0\xc0\xe0\0\0", 8);
+    return b;
+}
+
 struct CoreFixture {
     TempFolder program;
     TempFolder home;

@@ -15,8 +15,8 @@ std::string readAll(const fs::path& p) {
 
 struct StartFixture : CoreFixture {
     StartFixture() {
-        writeBytes(home.path() / "photos/a.bmp", "BM not really a picture");
-        writeBytes(home.path() / "photos/trip/b.jpg", "jpeg");
+        writeBytes(home.path() / "photos/a.bmp", tinyBmp());
+        writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
         writeBytes(home.path() / "notes/readme.txt", "text");
     }
     fs::path folderListFile() const { return program.path() / "FOLFIL.dat"; }
