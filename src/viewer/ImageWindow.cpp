@@ -138,8 +138,9 @@ void restoreShown(App& app, const ShownState& s) {
     app.imaging.Draw.NewImage = 0; // slot 0's bitmap still holds the previous picture
 }
 
-// SHOWCURRENT from step 2. The window is created only once there is a picture for it.
-void showEntry(App& app) {
+// SHOWCURRENT from step 2, without the message. The window is created only once there is a
+// picture for it.
+bool showEntry(App& app) {
     ViewerState& v = app.viewer;
     const ShownState previous = keepShown(app);
     v.FileOpsEnabled = -1;
@@ -153,9 +154,7 @@ void showEntry(App& app) {
     imaging::LOADBYNAME(app);
     if (load.LoadFailed == 1) {
         restoreShown(app, previous);
-        app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
-                          "処理対象となる画像形式ではありません。", "画像形式の不一致");
-        return;
+        return false;
     }
 
     OPENIMAGEWINDOW(app);
@@ -167,6 +166,13 @@ void showEntry(App& app) {
     v.ShownHeight = std::int16_t(std::abs(h.biHeight));
     REDISPLAY(app);
     v.ShownEntry = v.CurrentEntry;
+    return true;
+}
+
+void showEntryOrSay(App& app) {
+    if (!showEntry(app))
+        app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
+                          "処理対象となる画像形式ではありません。", "画像形式の不一致");
 }
 
 // On 8-bit screens the window shows bitmap 65, made from the scaled picture's work file.
@@ -227,11 +233,15 @@ void SHOWIMAGE(App& app) {
         index = 0;
     v.CurrentIndex = std::int16_t(index);
     v.CurrentEntry = f.ImageList[std::size_t(index)];
-    showEntry(app);
+    showEntryOrSay(app);
 }
 
 void SHOWCURRENT(App& app) {
-    showEntry(app);
+    showEntryOrSay(app);
+}
+
+bool SHOWCURRENTQUIETLY(App& app) {
+    return showEntry(app);
 }
 
 void REDISPLAY(App& app) {

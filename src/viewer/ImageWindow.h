@@ -18,6 +18,9 @@ void SHOWIMAGE(App& app);
 // cannot be loaded is reported ("画像形式の不一致") and the previous picture stays.
 void SHOWCURRENT(App& app);
 
+// SHOWCURRENT without the message: false when the file cannot be loaded.
+bool SHOWCURRENTQUIETLY(App& app);
+
 // Lays out and draws the loaded image again at the shown width and height.
 void REDISPLAY(App& app);
 

@@ -89,16 +89,6 @@ bool enterInSizeBox(App& app) {
     return app.tk.keyDown(ui::vk::Return);
 }
 
-// Shown size changed by the toolbar or the size boxes: draw again from slot 0.
-void applyShownSize(App& app, int w, int h) {
-    ViewerState& v = app.viewer;
-    v.ShownWidth = std::int16_t(w);
-    v.ShownHeight = std::int16_t(h);
-    app.imaging.Draw.NewImage = 0;
-    v.Zoomed = v.FileOpsEnabled == -1 ? -1 : 0;
-    REDISPLAY(app);
-}
-
 // The number at the start of a box's text, as the user typed it; -1 when there is none.
 long long typedNumber(const std::string& text) {
     std::size_t i = text.find_first_not_of(' ');
@@ -274,6 +264,15 @@ int zoomOutSide(int side) {
     // Truncated, so that every step takes at least one pixel off.
     const int shrunk = int(std::floor(side * factor + 1e-9));
     return std::clamp(shrunk, 1, kMaxShownSide);
+}
+
+void applyShownSize(App& app, int w, int h) {
+    ViewerState& v = app.viewer;
+    v.ShownWidth = std::int16_t(w);
+    v.ShownHeight = std::int16_t(h);
+    app.imaging.Draw.NewImage = 0;
+    v.Zoomed = v.FileOpsEnabled == -1 ? -1 : 0;
+    REDISPLAY(app);
 }
 
 void ZOOMIN(App& app) {

@@ -29,6 +29,9 @@ void TOOLCOMMAND(App& app, int i);
 int zoomInSide(int side);
 int zoomOutSide(int side);
 
+// Shows the loaded image at w x h (the zoom steps and the size boxes end here).
+void applyShownSize(App& app, int w, int h);
+
 // Buttons 8 and 9.
 void ZOOMIN(App& app);
 void ZOOMOUT(App& app);

@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "platform/Files.h"
+#include "viewer/Convert.h"
 #include "viewer/Saving.h"
 #include "viewer/Toolbar.h"
 #include "viewer/ViewCommands.h"
@@ -216,6 +217,32 @@ TEST_F(SavingTest, ThePageCaptureIsSavedFromSlot4) {
     EXPECT_EQ(d.at(0, 1), 0x0000FFu); // bottom row first in the string
     EXPECT_EQ(d.at(0, 0), 0xFFFFFFu);
     EXPECT_EQ(app.viewer.ConversionSlot, 4);
+}
+
+TEST_F(SavingTest, ConvertWritesWhatTheWindowWouldSave) {
+    writeBmp("a.bmp", 800, 600);
+    std::string reason;
+    EXPECT_EQ(
+        CONVERTIMAGE(app, folder() + "a.bmp", folder() + "a.png", std::pair{400, 300}, reason), 0);
+    const Decoded d = decodeFile(folder() + "a.png");
+    EXPECT_EQ(d.width, 400);
+    EXPECT_EQ(d.at(3, 2), checker(6, 4));
+    EXPECT_EQ(CONVERTIMAGE(app, folder() + "a.bmp", folder() + "b.JPEG", std::nullopt, reason), 0);
+    EXPECT_EQ(decodeFile(folder() + "b.JPEG").width, 800);
+
+    struct Case {
+        std::string file, out;
+        std::optional<std::pair<int, int>> size;
+    };
+    for (const Case& c : {Case{"a.bmp", "a.tga", std::nullopt}, Case{"a.bmp", "c.bmp", {{0, 5}}},
+                          Case{"a.bmp", "c.bmp", {{5, 2501}}}, Case{"missing.bmp", "c.bmp", {}}}) {
+        reason.clear();
+        EXPECT_EQ(CONVERTIMAGE(app, folder() + c.file, folder() + c.out, c.size, reason), 1)
+            << c.out;
+        EXPECT_FALSE(reason.empty());
+        EXPECT_FALSE(fs::exists(folder() + c.out));
+    }
+    EXPECT_TRUE(t.desk.shown().empty());
 }
 
 } // namespace
