@@ -7,8 +7,10 @@
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace imaging {
 
@@ -87,12 +89,29 @@ void setComputedSize(platform::BitmapInfoHeader& h) {
     h.biSizeImage = std::uint32_t(computedImageSize(h));
 }
 
-// Column pass: target column x of `to` takes the source column the factor selects.
-void copyColumns(App& app, Handle to, Handle from, int width, int height) {
+// Column pass: column x of the intermediate bitmap takes the source column the factor selects.
+// Only the rows the row pass will read are filled: the same picture, without reading whole
+// source columns (a cache miss per pixel on large pictures).
+void copyColumns(App& app, Handle intermediate, Handle source, int width) {
     platform::Gdi& gdi = app.tk.gdi();
-    const float sx = app.imaging.Draw.ScaleX;
-    for (int x = 0; x < width; ++x)
-        gdi.bitBlt(to, x, 0, 1, height, from, sourcePosition(sx, x), 0, platform::SRCCOPY);
+    platform::Surface* to = gdi.bitmapSurface(intermediate);
+    const platform::Surface* from = gdi.bitmapSurface(source);
+    if (!to || !from || from->width < 1)
+        return;
+    const DrawGlobals& g = app.imaging.Draw;
+    const int w = std::min(width, to->width);
+    std::vector<int> columns(static_cast<std::size_t>(std::max(w, 0)));
+    for (int x = 0; x < w; ++x)
+        columns[std::size_t(x)] = std::min(sourcePosition(g.ScaleX, x), from->width - 1);
+    for (int y = 0; y < g.TargetHeight; ++y) {
+        const int row = sourcePosition(g.ScaleY, y);
+        if (row >= to->height || row >= from->height)
+            break;
+        const platform::Pixel* src = from->row(row);
+        platform::Pixel* dst = to->row(row);
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[columns[std::size_t(x)]];
+    }
 }
 
 void clipboardPath(App& app, int k) {
@@ -164,7 +183,7 @@ void viewScale(App& app) {
             copyLogicalPalette(slots, 1, 0);
             paletteRefresh(app, 1, true);
         }
-        copyColumns(app, slots.MemoryDC[1], slots.MemoryDC[k], w, srcH);
+        copyColumns(app, slots.OffscreenBitmap[1], slots.OffscreenBitmap[k], w);
     }
 
     slots.Description.at(d) = slots.Description[1];
@@ -259,7 +278,7 @@ void THUMBSCALE(App& app) {
         copyLogicalPalette(slots, 1, 2);
         paletteRefresh(app, 1, true);
     }
-    copyColumns(app, slots.MemoryDC[1], pictureDc, w, srcH);
+    copyColumns(app, slots.OffscreenBitmap[1], picture, w);
 
     if (paletted) {
         paletteRefresh(app, 2, true);
