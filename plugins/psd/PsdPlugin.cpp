@@ -1,0 +1,266 @@
+// Photoshop documents (and large documents): the merged picture at the end of the file, in
+// bitmap, grey, indexed, RGB, CMYK, duotone and multichannel modes, 8 and 16 bits per channel,
+// raw or PackBits. Layers are not read; extra (alpha) channels are left out.
+#include "common/Plugin.h"
+
+namespace plugin {
+
+namespace {
+
+enum Mode { Bitmap = 0, Grey = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Multichannel = 7, Duotone = 8 };
+
+struct Header {
+    int version = 1; // 2 for large documents
+    int channels = 0;
+    std::uint32_t width = 0, height = 0;
+    int depth = 0;
+    int mode = 0;
+    const std::uint8_t* palette = nullptr; // 768 bytes: reds, greens, blues
+    std::size_t dataStart = 0;
+
+    int used() const { return mode == Rgb ? 3 : mode == Cmyk ? 4 : 1; }
+    int outBits() const { return mode == Bitmap ? 1 : mode == Rgb || mode == Cmyk ? 24 : 8; }
+    std::size_t rowBytes() const {
+        return depth == 1 ? (std::size_t(width) + 7) / 8
+                          : std::size_t(width) * std::size_t(depth / 8);
+    }
+};
+
+bool supported(const std::uint8_t* h, std::size_t n) {
+    return n >= 6 && h[0] == '8' && h[1] == 'B' && h[2] == 'P' && h[3] == 'S' && h[4] == 0 &&
+           (h[5] == 1 || h[5] == 2);
+}
+
+bool modeKnown(int mode, int depth) {
+    switch (mode) {
+    case Bitmap:
+        return depth == 1;
+    case Indexed:
+        return depth == 8;
+    case Grey:
+    case Rgb:
+    case Cmyk:
+    case Multichannel:
+    case Duotone:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+// Skips a section given by its length field (8 bytes long in large documents where wide).
+bool skipSection(Reader& r, bool wide) {
+    const std::uint64_t n = wide ? std::uint64_t(r.be32()) << 32 | r.be32() : r.be32();
+    return r.ok() && n <= r.left() && r.skip(std::size_t(n));
+}
+
+std::int32_t readHeader(Bytes in, Header& h) {
+    if (!supported(in.data, in.size))
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
+    Reader r(in, 4);
+    h.version = r.be16();
+    r.skip(6);
+    h.channels = r.be16();
+    h.height = r.be32();
+    h.width = r.be32();
+    h.depth = r.be16();
+    h.mode = r.be16();
+    if (!r.ok())
+        return PLUGIN_ERR_CORRUPT;
+    if (!modeKnown(h.mode, h.depth))
+        return PLUGIN_ERR_UNSUPPORTED;
+    if (h.channels < h.used() || h.channels > 56 || h.width == 0 || h.height == 0)
+        return PLUGIN_ERR_CORRUPT;
+    if (!sizeAllowed(h.width, h.height))
+        return PLUGIN_ERR_NO_MEMORY;
+    const std::uint32_t colourData = r.be32();
+    if (!r.ok() || colourData > r.left())
+        return PLUGIN_ERR_CORRUPT;
+    if (h.mode == Indexed) {
+        if (colourData < 768)
+            return PLUGIN_ERR_CORRUPT;
+        h.palette = r.here();
+    }
+    r.skip(colourData);
+    if (!skipSection(r, false) || !skipSection(r, h.version == 2))
+        return PLUGIN_ERR_CORRUPT;
+    h.dataStart = r.pos();
+    return PLUGIN_OK;
+}
+
+std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    Header h;
+    if (const std::int32_t r = readHeader(in, h); r != PLUGIN_OK)
+        return r;
+    describe(out, std::int32_t(h.width), std::int32_t(h.height), h.outBits());
+    return PLUGIN_OK;
+}
+
+// One row of a channel at a time, raw or unpacked from PackBits.
+class Channels {
+public:
+    Channels(const Header& h, Bytes in) : h_(h), r_(in, h.dataStart) {}
+
+    // Checks the compression and the row lengths against the data, before any memory is taken.
+    std::int32_t start() {
+        compression_ = r_.be16();
+        if (!r_.ok())
+            return PLUGIN_ERR_CORRUPT;
+        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.used());
+        if (compression_ == 0)
+            return rows * h_.rowBytes() <= r_.left() ? PLUGIN_OK : PLUGIN_ERR_CORRUPT;
+        if (compression_ != 1)
+            return PLUGIN_ERR_UNSUPPORTED;
+        // Row lengths of every channel, then the packed rows in the same order.
+        const std::size_t lengthBytes = h_.version == 2 ? 4 : 2;
+        const std::size_t all = std::size_t(h_.height) * std::size_t(h_.channels);
+        if (all * lengthBytes > r_.left())
+            return PLUGIN_ERR_CORRUPT;
+        lengths_ = r_.take(all * lengthBytes);
+        lengthBytes_ = lengthBytes;
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < rows; ++i)
+            sum += length(i);
+        if (sum > r_.left() || sum * 64 < rows * h_.rowBytes())
+            return PLUGIN_ERR_CORRUPT;
+        return PLUGIN_OK;
+    }
+
+    // Rows are read channel by channel; offsets let the decoder take them in picture order.
+    std::int32_t locate() {
+        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.used());
+        offsets_.resize(rows);
+        std::size_t at = r_.pos();
+        for (std::size_t i = 0; i < rows; ++i) {
+            offsets_[i] = at;
+            at += compression_ == 0 ? h_.rowBytes() : length(i);
+        }
+        return PLUGIN_OK;
+    }
+
+    bool row(int channel, std::uint32_t y, std::uint8_t* out, Bytes in) {
+        const std::size_t i = std::size_t(channel) * h_.height + y;
+        const std::size_t n = h_.rowBytes();
+        Reader r(in, offsets_[i]);
+        if (compression_ == 0) {
+            const std::uint8_t* p = r.take(n);
+            if (p != nullptr)
+                std::copy(p, p + n, out);
+            return p != nullptr;
+        }
+        return unpack(r, length(i), out, n);
+    }
+
+private:
+    std::size_t length(std::size_t i) const {
+        const std::uint8_t* p = lengths_ + i * lengthBytes_;
+        std::size_t v = 0;
+        for (std::size_t k = 0; k < lengthBytes_; ++k)
+            v = v << 8 | p[k];
+        return v;
+    }
+
+    static bool unpack(Reader& r, std::size_t packed, std::uint8_t* out, std::size_t n) {
+        const std::uint8_t* p = r.take(packed);
+        if (p == nullptr)
+            return false;
+        const std::uint8_t* end = p + packed;
+        std::size_t i = 0;
+        while (i < n && p < end) {
+            const int c = std::int8_t(*p++);
+            if (c >= 0) {
+                const std::size_t k = std::size_t(c) + 1;
+                if (k > std::size_t(end - p) || k > n - i)
+                    return false;
+                std::copy(p, p + k, out + i);
+                p += k;
+                i += k;
+            } else if (c != -128) {
+                const std::size_t k = std::size_t(1 - c);
+                if (p == end || k > n - i)
+                    return false;
+                std::fill(out + i, out + i + k, *p++);
+                i += k;
+            }
+        }
+        return i == n;
+    }
+
+    const Header& h_;
+    Reader r_;
+    int compression_ = 0;
+    const std::uint8_t* lengths_ = nullptr;
+    std::size_t lengthBytes_ = 2;
+    std::vector<std::size_t> offsets_;
+};
+
+void setColours(const Header& h, Picture& pic) {
+    if (h.mode == Bitmap) {
+        pic.setColour(0, 255, 255, 255); // set bits are black
+    } else if (h.mode == Indexed) {
+        for (int i = 0; i < 256; ++i)
+            pic.setColour(i, h.palette[i], h.palette[256 + i], h.palette[512 + i]);
+    } else if (h.outBits() == 8) {
+        pic.setGreyColours();
+    }
+}
+
+std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    Header h;
+    if (const std::int32_t r = readHeader(in, h); r != PLUGIN_OK)
+        return r;
+    Channels channels(h, in);
+    if (const std::int32_t r = channels.start(); r != PLUGIN_OK)
+        return r;
+    channels.locate();
+    if (!pic.create(std::int32_t(h.width), std::int32_t(h.height), h.outBits(),
+                    h.outBits() == 1   ? 2
+                    : h.outBits() == 8 ? 256
+                                       : 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    setColours(h, pic);
+    const std::size_t step = std::size_t(h.depth / 8); // 16-bit samples: the high byte leads
+    std::vector<std::uint8_t> rows(h.rowBytes() * std::size_t(h.used()));
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        for (int c = 0; c < h.used(); ++c)
+            if (!channels.row(c, y, rows.data() + std::size_t(c) * h.rowBytes(), in))
+                return PLUGIN_ERR_CORRUPT;
+        std::uint8_t* dst = pic.row(std::int32_t(y));
+        const std::uint8_t* s = rows.data();
+        const std::size_t plane = h.rowBytes();
+        if (h.outBits() == 1) {
+            std::copy(s, s + plane, dst);
+        } else if (h.outBits() == 8) {
+            for (std::size_t x = 0; x < h.width; ++x)
+                dst[x] = s[x * step];
+        } else if (h.mode == Rgb) {
+            for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
+                dst[0] = s[2 * plane + x * step];
+                dst[1] = s[plane + x * step];
+                dst[2] = s[x * step];
+            }
+        } else {
+            // CMYK is stored as the complement of the ink: 255 is no ink.
+            for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
+                const unsigned k = s[3 * plane + x * step];
+                dst[0] = std::uint8_t((s[2 * plane + x * step] * k + 127) / 255);
+                dst[1] = std::uint8_t((s[plane + x * step] * k + 127) / 255);
+                dst[2] = std::uint8_t((s[x * step] * k + 127) / 255);
+            }
+        }
+        if ((y & 63) == 63 && !progress.rows(y + 1, h.height))
+            return PLUGIN_ERR_ABORTED;
+    }
+    return PLUGIN_OK;
+}
+
+} // namespace
+
+const Format ThisFormat = {"Photoshop documents (merged picture; 8 and 16 bits, raw and PackBits)",
+                           "*.psd",
+                           "PSD",
+                           supported,
+                           info,
+                           decode};
+
+} // namespace plugin
