@@ -1,6 +1,7 @@
 #include "core/CommandTable.h"
 
 #include "core/App.h"
+#include "info/InfoWindow.h"
 #include "ui/Toolkit.h"
 
 #include <array>
@@ -116,6 +117,8 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         app.core.DroppedPath = event.files.front();
     }
     const std::int16_t code = commandCodeOf(procedure);
+    if (procedure == "FORM7_QUERYCLOSE")
+        INFOQUERYCLOSE(app);
     if (event.kind == ui::EventKind::QueryClose) {
         // Every window but the information window is taken down by the main loop's routines.
         if (code == 90 || code == 100)

@@ -3,6 +3,8 @@
 #include "core/App.h"
 #include "core/Shutdown.h"
 #include "folders/FolderWindow.h"
+#include "imaging/PluginNotice.h"
+#include "info/InfoWindow.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbHover.h"
@@ -42,13 +44,6 @@ void chooseFolder(App& app) {
     SHOWFOLDER(app);
 }
 
-void closePluginNotice(App& app) {
-    if (windowExists(app, WinPluginNotice)) {
-        app.tk.destroyWindow(window(app, WinPluginNotice));
-        app.core.WindowHandle[WinPluginNotice] = 0;
-    }
-}
-
 // Commands 41 to 44 redraw the page in the view that is showing.
 void turnPage(App& app, void (*turn)(App&)) {
     if (!windowExists(app, WinThumbs))
@@ -82,6 +77,10 @@ void RUNCOMMAND(App& app, int code) {
     case 3:
         SEARCHALL(app);
         break;
+    case 4:
+        if (app.folders.PluginNoticeCount != 0)
+            imaging::PLUGINNOTICE(app);
+        break;
     case 5:
         snapFolderHeight(app);
         break;
@@ -92,6 +91,12 @@ void RUNCOMMAND(App& app, int code) {
     case 50:
     case 60:
         OPENDIALOG(app);
+        break;
+    case 28:
+        INFOOK(app);
+        break;
+    case 29:
+        INFOCLOSE(app);
         break;
     case 41:
         turnPage(app, PAGEFIRST);
@@ -130,7 +135,7 @@ void RUNCOMMAND(App& app, int code) {
         IMAGECOLOUR(app);
         break;
     case 100:
-        closePluginNotice(app);
+        imaging::NOTICECLOSE(app);
         break;
     default:
         break;
@@ -160,5 +165,9 @@ void HOVER(App& app) {
     if (under == app.core.PictureHandle[2] && windowExists(app, WinImage)) {
         TOOLTIP(app);
         return;
+    }
+    if (under == window(app, WinPluginNotice) && windowExists(app, WinPluginNotice)) {
+        imaging::NOTICEHOVER(app);
+        app.core.RedrawPending = 1;
     }
 }

@@ -9,6 +9,7 @@
 #include "folders/FolderWindow.h"
 #include "folders/WorkFiles.h"
 #include "imaging/Palettes.h"
+#include "imaging/PluginNotice.h"
 #include "info/Forms.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
@@ -149,6 +150,7 @@ void STARTUP(App& app, const std::string& programFolder) {
     registerThumbForms(app.tk);
     registerViewerForms(app.tk);
     registerInfoForms(app.tk);
+    registerNoticeForms(app.tk);
     app.core.WindowHandle[WinFolder] = app.tk.createWindow("MAINFORM");
     takeScreenValues(app);
     initialColours(app);
