@@ -52,6 +52,7 @@ private:
 
 // Pixels given as 0xRRGGBB, top row first, for comparing with Decoded::pixels().
 using Pixels = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // Every byte string a hostile-input table holds must be refused by both decoding calls.
 void expectRefused(const Plugin& plugin, const std::vector<std::uint8_t>& file,
