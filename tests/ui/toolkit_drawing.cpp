@@ -83,6 +83,7 @@ TEST_F(Drawing, TextIsMeasuredAndDrawnInTheObjectsFont) {
     int h15 = tk.textHeight(win, "警");
     EXPECT_GE(h15, 15);
     EXPECT_LE(h15, 17);
+    EXPECT_EQ(tk.textHeight(win, "Ag"), h15) << "the line height, whatever the text";
     EXPECT_EQ(tk.textHeight(win, "一行\n二行"), 2 * h15);
     int narrow = tk.textWidth(win, "画像");
     int wide = tk.textWidth(win, "画像アドレス");

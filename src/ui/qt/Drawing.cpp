@@ -53,6 +53,14 @@ QFont qfontFor(const FontSpec& spec) {
     return f;
 }
 
+int lineHeight(const QFont& f) {
+    return std::max(1, qRound(QFontMetricsF(f).height()));
+}
+
+int ascentOf(const QFont& f) {
+    return qRound(QFontMetricsF(f).ascent());
+}
+
 platform::Surface& Toolkit::Impl::surfaceOf(Handle h) {
     Object& o = get(h);
     if (o.kind == Object::Kind::Bitmap) {
@@ -87,7 +95,7 @@ void Toolkit::Impl::drawTextInto(Handle target, int x, int y, std::string_view t
         p.setFont(f);
         p.setPen(qcolour(colour));
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(x, y + fm.ascent() + i * fm.height(), lines[i]);
+            p.drawText(x, y + ascentOf(f) + i * lineHeight(f), lines[i]);
         return;
     }
     // Exclusive-or: render the text as a mask, then invert the covered pixels once each.
@@ -95,7 +103,7 @@ void Toolkit::Impl::drawTextInto(Handle target, int x, int y, std::string_view t
     int w = 0;
     for (const QString& l : lines)
         w = std::max(w, fm.horizontalAdvance(l));
-    QImage mask(w + 2 * margin, int(lines.size()) * fm.height(),
+    QImage mask(w + 2 * margin, int(lines.size()) * lineHeight(f),
                 QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -103,7 +111,7 @@ void Toolkit::Impl::drawTextInto(Handle target, int x, int y, std::string_view t
         p.setFont(f);
         p.setPen(Qt::white);
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(margin, fm.ascent() + i * fm.height(), lines[i]);
+            p.drawText(margin, ascentOf(f) + i * lineHeight(f), lines[i]);
     }
     platform::Pixel bits = platform::pixelFromColorRef(colour) & 0x00FFFFFFu;
     for (int j = 0; j < mask.height(); ++j) {
@@ -132,7 +140,7 @@ void Toolkit::Impl::drawLabels(platform::Surface& s, const resources::ResourceBi
                                                            : l.x - w;
         p.setFont(f);
         p.setPen(qcolour(l.colour));
-        p.drawText(x, l.y + fm.ascent(), text);
+        p.drawText(x, l.y + ascentOf(f), text);
     }
 }
 

@@ -404,8 +404,7 @@ int Toolkit::textWidth(Handle h, std::string_view text) const {
 }
 
 int Toolkit::textHeight(Handle h, std::string_view text) const {
-    QFontMetrics fm(qfontFor(impl_->get(h).font));
-    return fm.height() * int(qs(text).count(QLatin1Char('\n')) + 1);
+    return lineHeight(qfontFor(impl_->get(h).font)) * int(qs(text).count(QLatin1Char('\n')) + 1);
 }
 
 void Toolkit::setBackColour(Handle h, ColorRef colour) {
@@ -986,7 +985,7 @@ Handle Toolkit::loadBitmapFile(const std::string& path) {
 }
 
 Handle Toolkit::newBitmap(int w, int h, ColorRef fill) {
-    if (w <= 0 || h <= 0 || std::int64_t(w) * h > (std::int64_t(1) << 28))
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > (std::int64_t(1) << 26))
         return 0;
     return impl_->adoptBitmap(platform::Surface(w, h, platform::pixelFromColorRef(fill)));
 }

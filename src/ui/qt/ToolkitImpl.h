@@ -166,6 +166,10 @@ public:
 
 // Fonts: the system's font names on the fonts we ship with.
 QFont qfontFor(const FontSpec& spec);
+// Line height (ascent + descent) and ascent in whole pixels, rounded once from the exact values
+// (IPAPGothic at 15 pixels: 16).
+int lineHeight(const QFont& f);
+int ascentOf(const QFont& f);
 QString qs(std::string_view s);
 std::string str(const QString& s);
 QColor qcolour(ColorRef c);
