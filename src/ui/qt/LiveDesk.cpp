@@ -153,7 +153,11 @@ Size LiveDesk::screenSize() {
 }
 
 Handle LiveDesk::windowAt(Point screen, Handle) {
-    return impl_->handleOf(QApplication::widgetAt(screen.x, screen.y));
+    Handle h = impl_->handleOf(QApplication::widgetAt(screen.x, screen.y));
+    const Object* o = impl_->find(h);
+    if (o && o->kind == Object::Kind::Control && !o->enabled)
+        return o->window; // disabled controls are not found, their window is
+    return h;
 }
 
 Handle LiveDesk::focus(Handle model) {

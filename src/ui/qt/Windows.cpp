@@ -383,6 +383,10 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
     }
     w->setProperty(kHandleProperty, h);
     w->setMouseTracking(true);
+    // Labels, frames and object holders let the pointer through, as in modelWindowAt.
+    if (t.kind == ControlKind::Static || t.kind == ControlKind::Group ||
+        t.kind == ControlKind::OleClient)
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setFont(qfontFor(c.font));
     if (t.kind != ControlKind::Picture)
         setColours(w, t.kind, c.fore, c.back);
