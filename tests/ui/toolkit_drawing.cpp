@@ -200,4 +200,19 @@ TEST_F(Drawing, ResourceBitmapsCarryTheirLabels) {
     tk.setIcon(win, "NOPE");
 }
 
+TEST_F(Drawing, BeepDocumentsAndScreenDepth) {
+    Toolkit& tk = t.tk;
+    tk.beep();
+    EXPECT_EQ(tk.beepCount(), 1);
+    EXPECT_TRUE(tk.openDocument("/opt/app/ソフトウェア説明書.doc"));
+    EXPECT_EQ(t.desk.openedDocuments(),
+              std::vector<std::string>{"/opt/app/ソフトウェア説明書.doc"});
+
+    EXPECT_EQ(tk.screenDepth(), 32);
+    t.desk.setScreen({800, 600}, 8);
+    EXPECT_EQ(tk.screenDepth(), 8);
+    EXPECT_EQ(tk.gdi().screenBits(), 8) << "the drawing objects see the same screen";
+    EXPECT_EQ(tk.screenWidth(), 800);
+}
+
 } // namespace
