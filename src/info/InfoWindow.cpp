@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kPreviewX = 14, kPreviewY = 354, kPreviewW = 99, kPreviewH = 65;
 constexpr int kBackground = 26; // INFOG in the bitmap table
+// The client area that shows all of INFOG drawn one row above it, whatever the frame metrics.
+constexpr int kClientW = 341, kClientH = 424;
 
 ui::Handle infoWindow(const App& app) {
     return app.core.WindowHandle[WinInfo];
@@ -141,6 +143,7 @@ void INFOWINDOW(App& app, const ImageEntry& entry) {
 
     const ui::Handle w = tk.createWindow("FORM7");
     app.core.WindowHandle[WinInfo] = w;
+    tk.setClientSize(w, kClientW, kClientH);
     attachControls(app, w);
     if (tk.isBitmap(app.core.Bitmap[kBackground]))
         tk.drawBitmap(w, app.core.Bitmap[kBackground], 0, -1);

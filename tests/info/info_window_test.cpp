@@ -42,6 +42,8 @@ TEST_F(InfoWindowTest, ShowsTheFactsOfAnEightBitBitmap) {
     ui::Toolkit& tk = t.tk;
     EXPECT_EQ(tk.text(window()), "画像情報ー" + path);
     EXPECT_TRUE(tk.isVisible(window()));
+    EXPECT_EQ(tk.clientRect(window()).w, 341) << "all of the background shows";
+    EXPECT_EQ(tk.clientRect(window()).h, 424);
     EXPECT_EQ(tk.text(app.core.EditHandle[8]), "photo");
     EXPECT_EQ(tk.text(edit9()), "前のコメント");
     EXPECT_EQ(tk.focus(), edit9());
