@@ -1,0 +1,72 @@
+#include "info/CommentStore.h"
+#include "info/CommentTool.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommentCommandTest : public ::testing::Test {
+protected:
+    CommentCommandTest() {
+        std::string pattern = (fs::temp_directory_path() / "commentcmd-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        dir = pattern;
+        store = pattern + "/";
+    }
+    ~CommentCommandTest() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return COMMENTCOMMAND(store, args, out, err);
+    }
+
+    fs::path dir;
+    std::string store;
+    std::ostringstream out, err;
+};
+
+TEST_F(CommentCommandTest, StoresPrintsAndEmptiesThroughTheStore) {
+    EXPECT_EQ(run({"/pics/a.jpg", "夕焼け"}), 0);
+    EXPECT_EQ(COMMENTLOAD(CommentState{store}, "/pics/a.jpg"), "夕焼け");
+    EXPECT_EQ(run({"/pics/a.jpg"}), 0);
+    EXPECT_EQ(out.str(), "夕焼け\n");
+    EXPECT_EQ(run({"/pics/a.jpg", ""}), 0);
+    EXPECT_EQ(run({"/pics/a.jpg"}), 0);
+    EXPECT_EQ(out.str(), "\n");
+    EXPECT_EQ(run({"/pics/none.jpg"}), 0);
+    EXPECT_EQ(out.str(), "\n");
+}
+
+TEST_F(CommentCommandTest, RelativePathsAreKeyedByTheirFullPath) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const int status = run({"./sub/../b.png", "relative"});
+    fs::current_path(before);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(COMMENTLOAD(CommentState{store}, (dir / "b.png").string()), "relative");
+}
+
+TEST_F(CommentCommandTest, MisuseAndRefusalsAreReported) {
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(run({"/a", "b", "c"}), 2);
+    EXPECT_NE(err.str().find("usage"), std::string::npos);
+    const std::string tooLong = "/" + std::string(300, 'x');
+    EXPECT_EQ(run({tooLong, "text"}), 1);
+    EXPECT_EQ(err.str(), commentNotice(CommentResult::KeyRefused, tooLong)->title + ": " +
+                             commentNotice(CommentResult::KeyRefused, tooLong)->text + "\n");
+    store = (dir / "missing").string() + "/";
+    EXPECT_EQ(run({"/pics/a.jpg", "nowhere to go"}), 1);
+    EXPECT_FALSE(err.str().empty());
+}
+
+} // namespace
