@@ -5,7 +5,9 @@
 #include "folders/FolderListFile.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "thumbs/ThumbWindow.h"
 #include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
 
 namespace {
 
@@ -85,18 +87,22 @@ void EXITAPP(App& app) {
 }
 
 void CLOSETHUMBS(App& app) {
+    RELEASETHUMBPENS(app);
     destroyWindow(app, WinThumbs);
     for (int n : {1, 2, 3, 4, 7})
         app.core.EditHandle[n] = 0;
     for (int n : {1, 8, 10, 11})
         app.core.PictureHandle[n] = 0;
     app.core.CommandCode = 0;
+    if (imageWindowExists(app) && app.folders.ImageCount == 0)
+        TOOLSTATE(app);
 }
 
 void CLOSEIMAGE(App& app) {
     app.core.EditHandle[5] = app.core.EditHandle[6] = 0;
     app.core.PictureHandle[2] = app.core.PictureHandle[9] = 0;
     releaseImageSlots(app);
+    releaseImageWindow(app);
     destroyWindow(app, WinImage);
     app.core.CommandCode = 0;
 }

@@ -362,10 +362,9 @@ bool isEmptied(const Bytes& text) {
 
 CommentResult replaceText(const CommentState& s, Store& st, std::size_t i, const Bytes& old,
                           const std::string& text) {
-    if (isEmptied(old) ? text.empty()
-                       : std::equal(old.begin(), old.end(), text.begin(), text.end()))
-        return CommentResult::NothingStored;
     const Bytes fresh = text.empty() ? Bytes{0} : Bytes(text.begin(), text.end());
+    if (isEmptied(old) ? text.empty() : old == fresh)
+        return CommentResult::NothingStored;
     Record& r = st.records[i];
     const char digit = digitOf(r);
     const auto offset = static_cast<std::size_t>(offsetOf(r));

@@ -148,6 +148,8 @@ TEST_F(CommentStoreTest, WhatIsStoredAndWhatIsNot) {
 
     EXPECT_EQ(save("/p/a.jpg", "text"), CommentResult::Stored);
     EXPECT_EQ(save("/p/a.jpg", "text"), CommentResult::NothingStored);
+    EXPECT_EQ(save("/p/j.jpg", "青い空"), CommentResult::Stored);
+    EXPECT_EQ(save("/p/j.jpg", "青い空"), CommentResult::NothingStored) << "bytes above 0x7F";
     EXPECT_EQ(save("/p/b.jpg", ""), CommentResult::NothingStored);
     EXPECT_FALSE(COMMENTFIND(store_, "/p/b.jpg"));
 
