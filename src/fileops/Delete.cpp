@@ -1,0 +1,233 @@
+#include "fileops/Delete.h"
+
+#include "core/App.h"
+#include "core/ErrorHandler.h"
+#include "core/Shutdown.h"
+#include "info/CommentStore.h"
+#include "platform/Files.h"
+#include "platform/Gdi.h"
+#include "thumbs/InfoPage.h"
+#include "thumbs/ThumbPage.h"
+#include "thumbs/ThumbWindow.h"
+#include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
+
+#include <cerrno>
+
+namespace {
+
+enum class Outcome { Deleted, Kept, GaveUp };
+
+ui::Handle imageWindow(App& app) {
+    return app.core.WindowHandle[WinImage];
+}
+
+std::string upToNul(const std::string& s) {
+    return s.substr(0, s.find('\0'));
+}
+
+std::string entryPath(const ImageEntry& e) {
+    return upToNul(e.folder) + upToNul(e.fileName);
+}
+
+// The read-only branch: the file and its entry stay, the entry is unmarked.
+void refuseReadOnly(App& app, int i, const std::string& path) {
+    app.tk.messageBox(0, path + " は読み込み専用なので削除出来ません。", "削除禁止");
+    --app.fileops.DeleteCount;
+    app.folders.ImageList[i].mark = 0;
+}
+
+// The file goes, under the error handler. A file already gone counts as deleted. A denied
+// access while deleting marked files continues in the read-only branch (Kept); any other
+// failure given up ends the operation (GaveUp).
+Outcome unlinkFile(App& app, const std::string& path, int entry) {
+    for (;;) {
+        try {
+            platform::deleteFile(path);
+            return Outcome::Deleted;
+        } catch (const platform::PlatformError& e) {
+            if (e.sysErrno() == ENOENT)
+                return Outcome::Deleted;
+            if (HANDLEERROR(app, e) == ErrorAnswer::Retry)
+                continue;
+            if (e.code() == platform::ErrAccessDenied && entry >= 0 &&
+                app.core.OperationCode == OpDeleteMarked) {
+                refuseReadOnly(app, entry, path);
+                return Outcome::Kept;
+            }
+            return Outcome::GaveUp;
+        }
+    }
+}
+
+void dropComment(App& app, const std::string& path) {
+    RETRYING(app, [&] { COMMENTDROP(app, path); });
+}
+
+// The entry's drawing handles go with it; later entries move down one place, and the image
+// window's index keeps pointing at the image it shows.
+void removeEntry(App& app, int i) {
+    ImageEntry& e = app.folders.ImageList[i];
+    platform::Gdi& gdi = app.tk.gdi();
+    if (e.memoryDC != 0)
+        gdi.deleteDC(e.memoryDC);
+    if (e.bitmap != 0)
+        gdi.deleteObject(e.bitmap);
+    e.memoryDC = e.bitmap = 0;
+    REMOVEENTRY(app, i);
+    if (i < app.viewer.CurrentIndex)
+        --app.viewer.CurrentIndex;
+}
+
+Outcome deleteEntry(App& app, int i) {
+    const std::string path = entryPath(app.folders.ImageList[i]);
+    if (platform::isReadOnly(path)) {
+        refuseReadOnly(app, i, path);
+        return Outcome::Kept;
+    }
+    const Outcome outcome = unlinkFile(app, path, i);
+    if (outcome != Outcome::Deleted)
+        return outcome;
+    removeEntry(app, i);
+    --app.fileops.DeleteCount;
+    dropComment(app, path);
+    return Outcome::Deleted;
+}
+
+bool showsFile(App& app, const std::string& path) {
+    return imageWindowExists(app) && app.viewer.FullPath == path;
+}
+
+void redrawThumbs(App& app) {
+    if (!thumbs::thumbWindowExists(app))
+        return;
+    if (app.folders.ImageCount == 0) {
+        CLOSETHUMBS(app);
+        return;
+    }
+    if (app.thumbs.ViewMode == 0)
+        SHOWPAGE(app);
+    else
+        INFOPAGE(app);
+}
+
+int firstMarked(const FolderState& f) {
+    for (int i = 0; i < f.ImageCount; ++i)
+        if (f.ImageList[i].mark == 1)
+            return i;
+    return -1;
+}
+
+int findEntry(const FolderState& f, const std::string& path) {
+    for (int i = 0; i < f.ImageCount; ++i)
+        if (entryPath(f.ImageList[i]) == path)
+            return i;
+    return -1;
+}
+
+// A file outside the list: the same protection as a listed one, then the file alone goes.
+bool deleteUnlisted(App& app, const std::string& path) {
+    if (platform::isReadOnly(path)) {
+        app.tk.messageBox(0, path + " は読み込み専用なので削除出来ません。", "削除禁止");
+        return false;
+    }
+    if (unlinkFile(app, path, -1) != Outcome::Deleted)
+        return false;
+    dropComment(app, path);
+    return true;
+}
+
+} // namespace
+
+void DELETEMARKED(App& app) {
+    const FolderState& f = app.folders;
+    int count = 0, last = 0;
+    for (int i = 0; i < f.ImageCount; ++i)
+        if (f.ImageList[i].mark == 1) {
+            ++count;
+            last = i;
+        }
+    if (count == 0)
+        return;
+    const std::string subject = count == 1 ? "'" + f.ImageList[last].fileName + "'"
+                                           : "これら" + std::to_string(count) + "個のファイル";
+    const ui::Answer a = app.tk.messageBox(
+        app.core.WindowHandle[WinThumbs], subject + "を削除してもよろしいですか？",
+        "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Question);
+    if (a != ui::Answer::Yes)
+        return;
+    DELETEMARKEDSTEP(app);
+}
+
+void DELETEMARKEDSTEP(App& app) {
+    FolderState& f = app.folders;
+    FileOpsState& s = app.fileops;
+    s.DeleteCount = 0;
+    for (int i = 0; i < f.ImageCount; ++i)
+        if (f.ImageList[i].mark == 1)
+            ++s.DeleteCount;
+    while (s.DeleteCount > 0) {
+        const int i = firstMarked(f);
+        if (i < 0)
+            break;
+        const std::string path = entryPath(f.ImageList[i]);
+        app.core.OperationCode = OpDeleteMarked;
+        const Outcome outcome = deleteEntry(app, i);
+        if (outcome == Outcome::Deleted && showsFile(app, path))
+            MARKSHOWNDELETED(app);
+        if (outcome == Outcome::GaveUp)
+            break;
+    }
+    redrawThumbs(app);
+}
+
+bool DELETEENTRY(App& app, int i) {
+    return deleteEntry(app, i) == Outcome::Deleted;
+}
+
+void DELETESHOWN(App& app) {
+    const std::string path = app.viewer.FullPath;
+    const std::string name = platform::fileNamePart(path);
+    if (!platform::fileExists(path)) {
+        app.tk.messageBox(imageWindow(app), "'" + name + "' は既に削除されています。",
+                          "ファイル削除の通知", ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    const ui::Answer a =
+        app.tk.messageBox(imageWindow(app), "'" + name + "' を削除してもよろしいですか？",
+                          "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Question);
+    if (a != ui::Answer::Yes)
+        return;
+    DELETESHOWNSTEP(app, path);
+}
+
+void DELETESHOWNSTEP(App& app, const std::string& path) {
+    FolderState& f = app.folders;
+    const int i = findEntry(f, path);
+    app.core.OperationCode = OpDeleteShown;
+    bool deleted = false;
+    if (i < 0) {
+        deleted = deleteUnlisted(app, path);
+    } else {
+        app.fileops.DeleteCount = 1;
+        deleted = deleteEntry(app, i) == Outcome::Deleted;
+        redrawThumbs(app);
+    }
+    if (imageWindowExists(app))
+        app.tk.raise(imageWindow(app));
+    if (deleted && showsFile(app, path))
+        MARKSHOWNDELETED(app);
+}
+
+void MARKSHOWNDELETED(App& app) {
+    if (!imageWindowExists(app))
+        return;
+    ViewerState& v = app.viewer;
+    app.tk.setText(imageWindow(app), "個別画像ウィンドウ - " + v.FullPath + "（削除）");
+    v.DeletedFlag = 1;
+    v.FileOpsEnabled = 0;
+    v.Zoomed = 0;
+    if (app.folders.ImageCount < 2)
+        v.NavigationEnabled = 0;
+    TOOLSTATE(app);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Deleting image files: the marked entries of the thumbnail window, or the file shown in the
+// image window. Deletion is permanent.
+#include <string>
+
+struct App;
+
+// Command 32: asks once, then deletes every entry whose mark is 1. Nothing when none is marked.
+void DELETEMARKED(App& app);
+// The deletion step of DELETEMARKED, without the question (the end of a move).
+void DELETEMARKEDSTEP(App& app);
+
+// Command 68: asks, then deletes the file shown in the image window.
+void DELETESHOWN(App& app);
+// The deletion step of DELETESHOWN for the file at path, without the question (the end of a move
+// from the image window): the file and its list entry go, and the window shows it as deleted.
+void DELETESHOWNSTEP(App& app, const std::string& path);
+
+// Deletes the file of ImageList entry i and removes the entry; a read-only file is refused with a
+// message and unmarked. Lowers FileOpsState::DeleteCount in every case; true when deleted.
+bool DELETEENTRY(App& app, int i);
+
+// The image window shows a deleted file: "（削除）" in its title, saving, moving, copying, deleting
+// and "原画像に戻す" unavailable, and the navigation too when fewer than two entries remain.
+void MARKSHOWNDELETED(App& app);

@@ -1,0 +1,205 @@
+#pragma once
+// A program on the offscreen toolkit with the thumbnail, image, information and confirmation
+// windows' templates, a program folder, a source and a destination folder of real files.
+//
+// The confirmation window's questions run their own event loop; a test plays the user there with
+// act(): each action runs when the loop delivers the next event, in order, one per delivery.
+#include "core/App.h"
+#include "core/CommandTable.h"
+#include "core/Forms.h"
+#include "fileops/Forms.h"
+#include "folders/WorkFiles.h"
+#include "imaging/PluginNotice.h"
+#include "info/Forms.h"
+#include "thumbs/Forms.h"
+#include "thumbs/ThumbWindow.h"
+#include "ui/ScriptedDesk.h"
+#include "ui/Toolkit.h"
+#include "ui/resources/DeliveredFiles.h"
+#include "viewer/Forms.h"
+#include "viewer/ImageWindow.h"
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fileopstest {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    explicit TempFolder(const char* tag = "f") {
+        std::string pattern =
+            (fs::temp_directory_path() / (std::string("lumicade-fileops-") + tag + "-XXXXXX"))
+                .string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string folder() const { return path_.string() + "/"; }
+    std::string path() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+// The scripted desk, and a look at each message box as it comes up (before its answer).
+class ActingDesk : public ui::ScriptedDesk {
+public:
+    std::function<void(const ui::DialogRecord&)> onMessage;
+    ui::Answer messageBox(const ui::DialogRecord& shown) override {
+        if (onMessage)
+            onMessage(shown);
+        return ui::ScriptedDesk::messageBox(shown);
+    }
+};
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    FileOpsTest() {
+        registerCoreForms(tk);
+        registerThumbForms(tk);
+        registerViewerForms(tk);
+        registerInfoForms(tk);
+        registerNoticeForms(tk);
+        registerFileOpsForms(tk);
+        initFolderPaths(app.folders, program.folder(), program.path());
+        app.info.comments.folder = program.folder();
+        ui::resources::writeDeliveredFiles(program.folder());
+        loadBitmaps();
+        CoreState& c = app.core;
+        c.FrameWidth = tk.frameWidth();
+        c.FrameHeight = tk.frameHeight();
+        c.CaptionHeight = tk.captionHeight();
+        c.MenuHeight = tk.menuHeight();
+        c.ScreenWidth = tk.screenWidth();
+        c.ScreenHeight = tk.screenHeight();
+        const ui::Handle canvas = tk.createWindow("FORM4");
+        c.WindowHandle[WinNotice] = canvas;
+        tk.setClientSize(canvas, 0, 0);
+        tk.show(canvas);
+        app.folders.LoaderAvailable.fill(0);
+        for (int f = 1; f <= 4; ++f)
+            app.folders.LoaderAvailable[f] = 1;
+        tk.setEventProcedure([this](ui::Event& e) { deliver(e); });
+        app.thumbs.ShowOpened = [](App& a) { SHOWIMAGE(a); };
+        app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
+    }
+
+    void loadBitmaps() {
+        static const std::pair<int, const char*> table[] = {
+            {0, "PAGE100"},   {1, "PAGE101"}, {2, "PAGE102"},   {3, "PAGE103"},  {4, "PAGE110"},
+            {5, "PAGE111"},   {6, "PAGE112"}, {7, "PAGE113"},   {8, "HOZON1"},   {9, "PRNT1"},
+            {10, "COPY2"},    {11, "KAKU2"},  {12, "SHUKU2"},   {13, "EDGEE"},   {14, "EDGEAY2"},
+            {16, "HIRAKU1"},  {18, "EDGEF"},  {19, "KAKOU1"},   {20, "COPY2EX"}, {21, "COPY21"},
+            {22, "DEL"},      {23, "DELTAN"}, {25, "GALL"},     {27, "F3TIT"},   {32, "ICHIRANG"},
+            {33, "ICHIRANI"}, {34, "CLICK"},  {35, "CLICKPSH"}, {36, "GALLTAN"}, {37, "MDOSU"},
+            {38, "MDOSUTAN"}, {39, "GMAE"},   {40, "GUSIRO"},   {41, "GMAETAN"}, {42, "GUSITAN"},
+            {44, "HOZOTAN"}};
+        for (const auto& [index, name] : table)
+            app.core.Bitmap[index] = tk.loadResourceBitmap(name);
+        for (int i = 0; i < 4; ++i)
+            app.core.CornerBitmap[i] = tk.loadResourceBitmap("DEGS" + std::to_string(i));
+    }
+
+    // The user's next move inside the question loop.
+    void act(std::function<void()> action) {
+        actions.push_back(std::move(action));
+        if (actions.size() == 1)
+            postStep();
+    }
+    void press(const char* control) {
+        act([this, control] { tk.click(copyPart(control)); });
+    }
+
+    ui::Handle copyWindow() { return app.core.WindowHandle[WinCopy]; }
+    ui::Handle copyPart(const char* name) { return tk.control(copyWindow(), name); }
+
+    // A 24-bit bitmap file of one colour.
+    std::string writeBitmap(const std::string& folder, const std::string& name, ui::ColorRef colour,
+                            int w = 40, int h = 30) {
+        const ui::Handle b = tk.newBitmap(w, h, colour);
+        tk.saveBitmapFile(b, folder + name);
+        tk.deleteBitmap(b);
+        return folder + name;
+    }
+
+    // The source folder shown in the thumbnail window.
+    void showSource() {
+        app.folders.FolderList = {source.folder()};
+        app.folders.FolderCount = 1;
+        app.folders.FolderIndex = 0;
+        SHOWFOLDER(app);
+    }
+
+    int indexOf(const std::string& name) const {
+        for (int i = 0; i < app.folders.ImageCount; ++i)
+            if (app.folders.ImageList[i].fileName == name)
+                return i;
+        return -1;
+    }
+    void mark(std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            const int i = indexOf(n);
+            ASSERT_GE(i, 0) << n;
+            app.folders.ImageList[i].mark = 1;
+        }
+    }
+
+    std::vector<ui::DialogRecord> shownOf(ui::DialogKind kind) const {
+        std::vector<ui::DialogRecord> out;
+        for (const ui::DialogRecord& r : desk.shown())
+            if (r.kind == kind)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<ui::DialogRecord> messageBoxes() const {
+        return shownOf(ui::DialogKind::MessageBox);
+    }
+
+    TempFolder program{"prog"};
+    TempFolder source{"src"};
+    TempFolder target{"dst"};
+    ActingDesk desk;
+    std::unique_ptr<ui::Toolkit> owned = ui::Toolkit::createForTests(desk);
+    ui::Toolkit& tk = *owned;
+    App app{tk};
+    std::deque<std::function<void()>> actions;
+    int questionsSeen = 0;
+
+private:
+    void postStep() {
+        ui::Event e;
+        e.kind = ui::EventKind::Updated;
+        e.source = "FILEOPSTEST";
+        tk.postEvent(e);
+    }
+    void deliver(ui::Event& e) {
+        if (e.procedure != "FILEOPSTEST_UPDATED") {
+            RUNPROCEDURE(app, e);
+            return;
+        }
+        auto action = std::move(actions.front());
+        actions.pop_front();
+        action();
+        if (!actions.empty())
+            postStep();
+    }
+};
+
+} // namespace fileopstest
