@@ -8,15 +8,21 @@ program_dir=$1
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/photos/2024" "$work/home/docs" "$work/app"
-printf 'BM' >"$work/home/photos/a.bmp"
-printf 'x' >"$work/home/photos/2024/b.png"
+# A 2 x 2 24-bit bitmap.
+tiny_bmp() {
+    printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0'
+    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+    printf '\x20\x40\x60\xa0\xc0\xe0\0\0\x20\x40\x60\xa0\xc0\xe0\0\0'
+}
+tiny_bmp >"$work/home/photos/a.bmp"
+tiny_bmp >"$work/home/photos/2024/b.bmp"
 printf 'x' >"$work/home/docs/readme.txt"
 # A program folder of its own, so that the build's folder keeps no folder list.
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
 
 wait_for_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -30,6 +36,8 @@ wait_for_window() {
 HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!
 win=$(wait_for_window "フォルダウィンドウ - フォルダ総数＝2")
+# The remembered folder opens in the thumbnail window.
+wait_for_window "サムネイル画像ウィンドウ" >/dev/null
 [ -f "$work/app/FOLFIL.dat" ] || { echo "the first start wrote no folder list" >&2; exit 1; }
 
 # Alt+F opens the file menu; X is the mnemonic of the end item.
@@ -38,7 +46,7 @@ sleep 0.3
 xdotool key --window "$win" alt+f
 sleep 0.3
 xdotool key x
-for _ in $(seq 50); do
+for _ in $(seq 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
