@@ -101,7 +101,10 @@ private:
     std::uint8_t value_ = 0;
 };
 
+// True-colour pictures keep no colour table, whatever map the file carries.
 void setColours(const Header& h, const std::uint8_t* map, Picture& pic) {
+    if (h.depth > 8)
+        return;
     const int n = int(h.mapLength / 3);
     if (h.mapType == MapRgb && n > 0) {
         for (int i = 0; i < n && i < (1 << h.depth); ++i)
