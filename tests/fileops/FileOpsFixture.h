@@ -97,7 +97,7 @@ protected:
         for (int f = 1; f <= 4; ++f)
             app.folders.LoaderAvailable[f] = 1;
         tk.setEventProcedure([this](ui::Event& e) { deliver(e); });
-        app.thumbs.ShowOpened = [](App& a) { SHOWIMAGE(a); };
+        app.thumbs.ShowOpened = [](App& a) { SHOWCURRENT(a); };
         app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
     }
 
