@@ -2,7 +2,6 @@
 # memory handles, bounded readers and the bitmap being built. Each plugin.cmake includes this file.
 include_guard(GLOBAL)
 
-option(LUMICADE_FUZZ "Build a libFuzzer target per import plug-in (clang only)" OFF)
 
 set(LUMICADE_PLUGIN_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PluginExports.cpp
@@ -12,14 +11,19 @@ target_include_directories(lumicade_plugin_common PUBLIC ${PROJECT_SOURCE_DIR}/p
 set_target_properties(lumicade_plugin_common PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
 
-# lumicade_format_plugin(<format> <file name> SOURCES <files...> [LIBS <libraries...>]):
+# lumicade_format_plugin(<format> <file name> SOURCES <files...> [LIBS <libraries...>]
+#                        [FUZZ <driver>]):
 # target plugin_<format> on the common code, and with LUMICADE_FUZZ under clang a fuzz target
-# fuzz_plugin_<format> from tests/fuzz/plugins_<format>.cpp that links the same decoder directly.
+# fuzz_plugin_<format> from the driver (tests/fuzz/plugins_<format>.cpp unless FUZZ names one)
+# that links the same decoder directly.
 function(lumicade_format_plugin format filename)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FUZZ" "SOURCES;LIBS")
   lumicade_plugin(plugin_${format} ${filename} ${arg_SOURCES})
   target_link_libraries(plugin_${format} PRIVATE lumicade_plugin_common ${arg_LIBS})
   set(driver ${PROJECT_SOURCE_DIR}/tests/fuzz/plugins_${format}.cpp)
+  if(arg_FUZZ)
+    set(driver ${arg_FUZZ})
+  endif()
   if(LUMICADE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND EXISTS ${driver})
     add_executable(fuzz_plugin_${format} ${driver} ${arg_SOURCES} ${LUMICADE_PLUGIN_COMMON_SOURCES})
     target_include_directories(fuzz_plugin_${format} PRIVATE ${PROJECT_SOURCE_DIR}/plugins)

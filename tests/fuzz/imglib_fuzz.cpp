@@ -1,0 +1,39 @@
+// libFuzzer target for one decoder of the image library (chosen by LUMICADE_FUZZ_DECODER): the
+// input is written to a private file, decoded, mapped and, for good pictures, reduced to 8 bits.
+#include "imglib/ImgLib.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& inputPath() {
+    static const std::string path = "/tmp/lumicade-fuzz-" + std::to_string(getpid()) + ".img";
+    return path;
+}
+
+bool writeInput(const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(inputPath().c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static imglib::Library library;
+    if (!writeInput(data, size))
+        return 0;
+    const imglib::Handle h = library.LUMICADE_FUZZ_DECODER(inputPath());
+    if (imglib::isFailure(h))
+        return 0;
+    void *info = nullptr, *unused1 = nullptr, *bits = nullptr, *unused2 = nullptr;
+    if (library.MapDIB(h, info, unused1, bits, unused2) == 0)
+        library.DIBto8Bit(h);
+    library.DeleteDIB(h);
+    return 0;
+}
