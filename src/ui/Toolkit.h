@@ -9,7 +9,12 @@
 //   client x = pointer x - outer left - frameWidth()
 //   client y = pointer y - outer top - frameHeight() - captionHeight() - menuHeight()
 // holds exactly under any window manager (menuHeight() only counts when a menu is attached; a
-// borderless pop-up window has neither frame nor caption).
+// borderless pop-up window has neither frame nor caption). The metrics are the toolkit's own
+// fixed values, not the window manager's real decoration, which only moves the picture a few
+// pixels on the screen. A window of 0 x 0 stays "shown" but covers nothing.
+//
+// Surfaces keep their content while hidden and where it still fits after a resize; new area gets
+// the background colour.
 //
 // Events: Qt's events are queued; deliverEvent() pops one and runs the event procedure with it.
 // Close requests are always refused by Qt and queued as <FORM>_QUERYCLOSE; the window closes when
