@@ -19,6 +19,11 @@ struct Format {
     // Size and delivered depth from the header alone; PLUGIN_OK or a PLUGIN_ERR_ value.
     std::int32_t (*info)(Bytes input, PluginPictureInfo& info);
     std::int32_t (*decode)(Bytes input, Picture& out, Progress& progress);
+    // When not 0, GetPictureInfo reads no more than this many bytes of a file: enough for info.
+    std::size_t infoBytes = 0;
+    // Whether IsSupported also asks that a file name it is given has one of the patterns'
+    // extensions, for formats whose first bytes say too little to tell them apart.
+    bool nameRequired = false;
 };
 
 extern const Format ThisFormat;

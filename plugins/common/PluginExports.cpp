@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -36,10 +37,12 @@ private:
     std::FILE* f_;
 };
 
-// The input of a call: a view of the caller's memory, or the file's bytes from the offset on.
+// The input of a call: a view of the caller's memory, or the file's bytes from the offset on,
+// no more than `limit` of them when that is not 0.
 class Input {
 public:
-    std::int32_t open(const void* source, std::int64_t offsetOrLength, std::uint32_t flags) {
+    std::int32_t open(const void* source, std::int64_t offsetOrLength, std::uint32_t flags,
+                      std::size_t limit = 0) {
         if (source == nullptr || offsetOrLength < 0)
             return PLUGIN_ERR_ARGUMENT;
         if (flags == PLUGIN_INPUT_MEMORY) {
@@ -48,21 +51,23 @@ public:
         }
         if (flags != PLUGIN_INPUT_FILE)
             return PLUGIN_ERR_ARGUMENT;
-        return readFile(static_cast<const char*>(source), offsetOrLength);
+        return readFile(static_cast<const char*>(source), offsetOrLength, limit);
     }
 
     Bytes bytes() const { return bytes_; }
 
 private:
-    std::int32_t readFile(const char* path, std::int64_t offset) {
+    std::int32_t readFile(const char* path, std::int64_t offset, std::size_t limit) {
         File file(path);
         struct stat st {};
         if (file.get() == nullptr || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
             return PLUGIN_ERR_READ;
         if (offset > st.st_size)
             return PLUGIN_ERR_CORRUPT;
-        const std::int64_t size = st.st_size - offset;
-        if (size > MaxInputBytes)
+        std::int64_t size = st.st_size - offset;
+        if (limit != 0)
+            size = std::min(size, std::int64_t(limit));
+        else if (size > MaxInputBytes)
             return PLUGIN_ERR_NO_MEMORY;
         try {
             data_.resize(std::size_t(size));
@@ -95,6 +100,30 @@ const char* infoText(std::int32_t infoNo) {
     }
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+    });
+}
+
+// Whether the extension of the file name is one of the patterns' ("*.pbm;*.pgm"), in any case.
+bool namedByPattern(std::string_view name) {
+    name.remove_prefix(name.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    std::string_view patterns = ThisFormat.patterns;
+    while (!patterns.empty()) {
+        const std::size_t end = std::min(patterns.find(';'), patterns.size());
+        const std::string_view pattern = patterns.substr(0, end);
+        if (pattern.size() > 1 && pattern[0] == '*' && sameLetters(pattern.substr(1), extension))
+            return true;
+        patterns.remove_prefix(std::min(end + 1, patterns.size()));
+    }
+    return false;
+}
+
 PluginHandle newHandle(std::vector<std::uint8_t>&& bytes) {
     return new (std::nothrow) PluginMemory{std::move(bytes)};
 }
@@ -119,7 +148,9 @@ int32_t GetPluginInfo(int32_t infoNo, char* buffer, int32_t bufferBytes) {
     return int32_t(n);
 }
 
-int32_t IsSupported(const char*, const uint8_t* head, uint32_t headBytes) {
+int32_t IsSupported(const char* fileName, const uint8_t* head, uint32_t headBytes) {
+    if (plugin::ThisFormat.nameRequired && fileName != nullptr && !plugin::namedByPattern(fileName))
+        return 0;
     return head != nullptr && plugin::ThisFormat.supported(head, headBytes) ? 1 : 0;
 }
 
@@ -128,7 +159,8 @@ int32_t GetPictureInfo(const void* source, int64_t offsetOrLength, uint32_t flag
     if (info == nullptr)
         return PLUGIN_ERR_ARGUMENT;
     plugin::Input input;
-    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+    if (const int32_t r = input.open(source, offsetOrLength, flags, plugin::ThisFormat.infoBytes);
+        r != PLUGIN_OK)
         return r;
     return plugin::ThisFormat.info(input.bytes(), *info);
 }

@@ -24,34 +24,30 @@ bool trueColourBits(int bits) {
     return bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
-Status checkType(const Header& h) {
+std::int32_t checkType(const Header& h) {
     switch (h.imageType) {
     case 1:
     case 9:
         if (h.colourMapType != 1)
-            return Status::Corrupt;
-        return h.pixelBits == 8 ? Status::Ok : Status::Unsupported;
+            return PLUGIN_ERR_CORRUPT;
+        return h.pixelBits == 8 ? PLUGIN_OK : PLUGIN_ERR_UNSUPPORTED;
     case 2:
     case 10:
-        return trueColourBits(h.pixelBits) ? Status::Ok : Status::Corrupt;
+        return trueColourBits(h.pixelBits) ? PLUGIN_OK : PLUGIN_ERR_CORRUPT;
     case 3:
     case 11:
-        return h.pixelBits == 8 ? Status::Ok : Status::Unsupported;
+        return h.pixelBits == 8 ? PLUGIN_OK : PLUGIN_ERR_UNSUPPORTED;
     case 0:  // no picture in the file
     case 32: // Huffman-coded variants
     case 33:
-        return Status::Unsupported;
+        return PLUGIN_ERR_UNSUPPORTED;
     default:
-        return Status::NotTga;
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
     }
 }
 
 std::size_t mapBytes(const Header& h) {
     return h.colourMapType == 1 ? std::size_t(h.mapLength) * std::size_t(h.mapEntryBytes()) : 0;
-}
-
-std::size_t rowBytes(int bits, int width) {
-    return std::size_t((bits * width + 31) / 32) * 4;
 }
 
 // One colour-map entry as blue, green, red.
@@ -70,15 +66,17 @@ void mapColour(const std::uint8_t* e, int entryBits, std::uint8_t* quad) {
     quad[3] = 0;
 }
 
-std::vector<std::uint8_t> describe(const Header& h, const std::uint8_t* map) {
+// Built here rather than by Picture::create: TGA sides run to 65535 within the pixel limit, and
+// the colour count stays 0 (all 256) as this plug-in has always delivered it.
+void describe(const Header& h, const std::uint8_t* map, std::vector<std::uint8_t>& d) {
     const int bits = h.outputBits();
-    std::vector<std::uint8_t> d(40 + (bits == 8 ? 1024 : 0), 0);
+    d.assign(40 + (bits == 8 ? 1024 : 0), 0);
     put32(&d[0], 40);
     put32(&d[4], h.width);
     put32(&d[8], h.height);
     put16(&d[12], 1);
     put16(&d[14], std::uint32_t(bits));
-    put32(&d[20], std::uint32_t(rowBytes(bits, h.width) * h.height));
+    put32(&d[20], std::uint32_t(plugin::dibStride(h.width, bits) * h.height));
     std::uint8_t* colours = d.data() + 40;
     if (h.imageType == 3 || h.imageType == 11) {
         for (int i = 0; i < 256; ++i)
@@ -89,7 +87,6 @@ std::vector<std::uint8_t> describe(const Header& h, const std::uint8_t* map) {
             mapColour(map + std::size_t(v - h.mapFirst) * std::size_t(h.mapEntryBytes()),
                       h.mapEntryBits, colours + 4 * v);
     }
-    return d;
 }
 
 // Run-length packets may run across rows, so the packet state carries over between rows.
@@ -155,47 +152,48 @@ void placeRow(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
 
 } // namespace
 
-Status readHeader(const std::uint8_t* data, std::size_t size, Header& h) {
-    if (data == nullptr || size < HeaderBytes)
-        return Status::Corrupt;
-    h.idLength = data[0];
-    h.colourMapType = data[1];
-    h.imageType = data[2];
-    h.mapFirst = le16(data + 3);
-    h.mapLength = le16(data + 5);
-    h.mapEntryBits = data[7];
-    h.xOrigin = le16(data + 8);
-    h.yOrigin = le16(data + 10);
-    h.width = le16(data + 12);
-    h.height = le16(data + 14);
-    h.pixelBits = data[16];
-    h.descriptor = data[17];
+std::int32_t readHeader(plugin::Bytes in, Header& h) {
+    if (in.data == nullptr || in.size < HeaderBytes)
+        return PLUGIN_ERR_CORRUPT;
+    plugin::Reader r(in);
+    h.idLength = r.u8();
+    h.colourMapType = r.u8();
+    h.imageType = r.u8();
+    h.mapFirst = r.le16();
+    h.mapLength = r.le16();
+    h.mapEntryBits = r.u8();
+    h.xOrigin = r.le16();
+    h.yOrigin = r.le16();
+    h.width = r.le16();
+    h.height = r.le16();
+    h.pixelBits = r.u8();
+    h.descriptor = r.u8();
     if (h.colourMapType > 1)
-        return Status::NotTga;
-    if (const Status s = checkType(h); s != Status::Ok)
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
+    if (const std::int32_t s = checkType(h); s != PLUGIN_OK)
         return s;
     if (h.colourMapType == 1 && !trueColourBits(h.mapEntryBits))
-        return Status::Corrupt;
+        return PLUGIN_ERR_CORRUPT;
     if (h.width == 0 || h.height == 0)
-        return Status::Corrupt;
-    if (std::uint64_t(h.width) * h.height > MaxPixels)
-        return Status::TooLarge;
-    return Status::Ok;
+        return PLUGIN_ERR_CORRUPT;
+    if (std::int64_t(h.width) * h.height > plugin::MaxPixels)
+        return PLUGIN_ERR_NO_MEMORY;
+    return PLUGIN_OK;
 }
 
 std::size_t pixelOffset(const Header& h) {
     return HeaderBytes + h.idLength + mapBytes(h);
 }
 
-Status decode(const std::uint8_t* data, std::size_t size, Picture& out, const Progress& progress) {
+std::int32_t decode(plugin::Bytes in, plugin::Picture& out, plugin::Progress& progress) {
     Header h;
-    if (const Status s = readHeader(data, size, h); s != Status::Ok)
+    if (const std::int32_t s = readHeader(in, h); s != PLUGIN_OK)
         return s;
-    if (pixelOffset(h) > size)
-        return Status::Corrupt;
-    const std::uint8_t* map = data + HeaderBytes + h.idLength;
+    if (pixelOffset(h) > in.size)
+        return PLUGIN_ERR_CORRUPT;
+    const std::uint8_t* map = in.data + HeaderBytes + h.idLength;
     const std::uint8_t* pixels = map + mapBytes(h);
-    const std::uint8_t* end = data + size;
+    const std::uint8_t* end = in.data + in.size;
     const std::size_t available = std::size_t(end - pixels);
     const std::size_t bpp = std::size_t(h.pixelBytes());
     const std::uint64_t count = std::uint64_t(h.width) * h.height;
@@ -203,11 +201,12 @@ Status decode(const std::uint8_t* data, std::size_t size, Picture& out, const Pr
     // files, and for run-length files at least one shortest packet per 128 pixels.
     const std::uint64_t needed = h.runLength() ? (count + 127) / 128 * (1 + bpp) : count * bpp;
     if (needed > available)
-        return Status::Corrupt;
+        return PLUGIN_ERR_CORRUPT;
 
-    out.description = describe(h, map);
-    const std::size_t dstRow = rowBytes(h.outputBits(), h.width);
-    out.bits.assign(dstRow * h.height, 0);
+    describe(h, map, out.description());
+    const std::size_t dstRow = plugin::dibStride(h.width, h.outputBits());
+    std::vector<std::uint8_t>& bits = out.bits();
+    bits.assign(dstRow * h.height, 0);
     std::vector<std::uint8_t> row(h.runLength() ? bpp * h.width : 0);
     RunReader runs(pixels, end, h.pixelBytes());
     for (int r = 0; r < h.height; ++r) {
@@ -215,15 +214,15 @@ Status decode(const std::uint8_t* data, std::size_t size, Picture& out, const Pr
         if (!h.runLength())
             src = pixels + std::size_t(r) * bpp * h.width;
         else if (!runs.readRow(row.data(), h.width))
-            return Status::Corrupt;
+            return PLUGIN_ERR_CORRUPT;
         const int dibRow = h.topDown() ? h.height - 1 - r : r;
-        placeRow(h, src, out.bits.data() + std::size_t(dibRow) * dstRow);
-        if (progress && (r % 64 == 63 || r == h.height - 1) && !progress(r + 1, h.height))
-            return Status::Aborted;
+        placeRow(h, src, bits.data() + std::size_t(dibRow) * dstRow);
+        if ((r % 64 == 63 || r == h.height - 1) && !progress.rows(r + 1, h.height))
+            return PLUGIN_ERR_ABORTED;
     }
     if (runs.overrun())
-        return Status::Corrupt;
-    return Status::Ok;
+        return PLUGIN_ERR_CORRUPT;
+    return PLUGIN_OK;
 }
 
 } // namespace tga

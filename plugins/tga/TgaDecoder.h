@@ -1,10 +1,10 @@
 #pragma once
 // TGA files into bitmap descriptions: uncompressed and run-length encoded, colour-mapped and
 // grey 8-bit, true colour of 15, 16, 24 and 32 bits, any origin.
+#include "common/Picture.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 namespace tga {
 
@@ -31,27 +31,17 @@ struct Header {
     int outputBits() const { return pixelBits == 15 ? 16 : pixelBits; }
 };
 
-enum class Status { Ok, NotTga, Unsupported, Corrupt, TooLarge, Aborted };
-
 inline constexpr std::size_t HeaderBytes = 18;
-// Pictures beyond this many pixels are refused before any memory is taken.
-inline constexpr std::uint64_t MaxPixels = std::uint64_t(1) << 27;
+// What the picture information needs at most: header, identification and the largest colour map.
+inline constexpr std::size_t MaxInfoBytes = HeaderBytes + 255 + 65535 * 4;
 
-// Reads and checks the 18-byte header (size: the bytes data holds, at least the header).
-Status readHeader(const std::uint8_t* data, std::size_t size, Header& out);
+// Reads and checks the 18-byte header; PLUGIN_OK or a PLUGIN_ERR_ value.
+std::int32_t readHeader(plugin::Bytes in, Header& out);
 
 // Where the pixel data starts: after the header, the image identification and the colour map.
 std::size_t pixelOffset(const Header& h);
 
-struct Picture {
-    std::vector<std::uint8_t> description; // 40-byte header, then 256 colours for 8-bit output
-    std::vector<std::uint8_t> bits;        // bottom row first, rows padded to 4 bytes
-};
-
-// Rows placed so far out of all rows; false stops the decode.
-using Progress = std::function<bool(int done, int total)>;
-
-Status decode(const std::uint8_t* data, std::size_t size, Picture& out,
-              const Progress& progress = {});
+// The description (40-byte header, then 256 colours for 8-bit output) and the rows of out.
+std::int32_t decode(plugin::Bytes in, plugin::Picture& out, plugin::Progress& progress);
 
 } // namespace tga

@@ -216,6 +216,26 @@ TEST(TgaHostile, RefusedWithNonZeroResults) {
     EXPECT_NE(tga->getPictureInfo("/nonexistent/file.tga", info), 0);
 }
 
+// A file past what is read whole (sparse, so it costs no disk): the information comes from the
+// header alone, the picture is refused as too large.
+TEST(TgaLargeFile, InfoFromTheHeaderAlone) {
+    TgaSpec s;
+    s.pixels = pattern(s.width, s.height, 0xFFFFFF);
+    TempFolder dir;
+    const std::string file = dir.write("big.tga", makeTga(s));
+    std::filesystem::resize_file(file, (std::uintmax_t(1) << 30) + 100);
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    PluginPictureInfo info{};
+    ASSERT_EQ(tga->getPictureInfo(file, info), PLUGIN_OK);
+    EXPECT_EQ(info.width, s.width);
+    EXPECT_EQ(info.height, s.height);
+    imaging::PluginBlock d, b;
+    EXPECT_EQ(tga->getPicture(file, d, b), PLUGIN_ERR_NO_MEMORY);
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(b);
+}
+
 TEST(TgaInterface, IdentifiesItselfAndJudgesFiles) {
     auto tga = openTga();
     ASSERT_TRUE(tga);
