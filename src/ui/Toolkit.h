@@ -234,7 +234,7 @@ public:
     Point cursorPos();                    // GetCursorPos
     Handle windowFromPoint(Point screen); // the topmost visible window or control there, or 0
     bool mouseDown(MouseButton button);   // anywhere
-    bool mouseDownIn(Handle window, MouseButton button); // down with the pointer over it
+    bool mouseDownIn(Handle window, MouseButton button); // down, pointer over it (reads both)
     bool keyDown(int vkCode);                            // GetAsyncKeyState < 0
     Handle foregroundWindow();                           // the active window, or 0
     Handle focusNow();                                   // focus as the desk sees it
