@@ -2,6 +2,7 @@
 // State of the info subsystem: field names as the system documents them.
 #include "folders/FolderState.h"
 #include "imaging/PluginNotice.h"
+#include "info/EditState.h"
 
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@ struct InfoWindowState {
 struct InfoState {
     CommentState comments;
     InfoWindowState window;
+    EditState edit; // external editing and printing
     // The plug-in notice's hover state; kept here until the imaging state carries it.
     imaging::PluginNoticeState notice;
 };

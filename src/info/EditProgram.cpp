@@ -1,0 +1,64 @@
+#include "info/EditProgram.h"
+
+#include "platform/Process.h"
+
+#include <array>
+#include <string_view>
+
+namespace info {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kBitmapTypes{"image/bmp", "image/x-bmp",
+                                                       "image/x-ms-bmp"};
+
+struct KnownPaintProgram {
+    std::string_view entry;
+    std::string_view executable; // "" when the name is too common to trust in PATH
+};
+
+// Simple programs first: they open a bitmap and save it back as a bitmap without asking.
+constexpr std::array<KnownPaintProgram, 8> kPaintPrograms{{
+    {"org.kde.kolourpaint.desktop", "kolourpaint"},
+    {"mtpaint.desktop", "mtpaint"},
+    {"pinta.desktop", "pinta"},
+    {"com.github.PintaProject.Pinta.desktop", ""},
+    {"com.github.maoschanz.drawing.desktop", ""},
+    {"gimp.desktop", "gimp"},
+    {"org.gimp.GIMP.desktop", ""},
+    {"org.kde.krita.desktop", "krita"},
+}};
+
+std::optional<PaintProgram> launchableEntry(const std::string& id) {
+    std::optional<platform::DesktopEntry> e = platform::findDesktopEntry(id);
+    if (!e || !platform::launchable(*e))
+        return std::nullopt;
+    return PaintProgram{std::move(e), {}};
+}
+
+} // namespace
+
+std::optional<PaintProgram> findPaintProgram() {
+    for (std::string_view type : kBitmapTypes)
+        for (const std::string& id : platform::defaultApplications(std::string(type)))
+            if (auto p = launchableEntry(id))
+                return p;
+    for (const KnownPaintProgram& known : kPaintPrograms) {
+        if (auto p = launchableEntry(std::string(known.entry)))
+            return p;
+        if (known.executable.empty())
+            continue;
+        if (auto path = platform::findExecutable(std::string(known.executable)))
+            return PaintProgram{std::nullopt, *path};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> paintCommand(const PaintProgram& program,
+                                                     const std::string& file) {
+    if (program.entry)
+        return platform::execArguments(*program.entry, file);
+    return std::vector<std::string>{program.executable, file};
+}
+
+} // namespace info

@@ -1,0 +1,39 @@
+#pragma once
+// State of external editing and printing: the three object holders (OLECLIENT1 the edit,
+// OLECLIENT2 the print of the image, OLECLIENT3 the print of the thumbnail page) and the
+// edit-open byte.
+#include "platform/FileWatch.h"
+#include "platform/Process.h"
+#include "ui/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One holder. Its object is a copy of the handed-over bitmap in a private folder, opened in
+// the paint program; the copy is named after the server title, which the program shows.
+struct OleClient {
+    ui::Handle control = 0; // the attached control, or 0
+    bool hasObject = false;
+    std::string folder; // the object's private folder, ending with "/"
+    std::string file;   // the copy the program has open
+    std::optional<platform::ChildProcess> server;
+    platform::FileWatch watch;   // changes of the copy
+    bool updateReported = false; // an update was posted and is not taken back yet
+};
+
+// The program of a deleted object that still runs keeps its folder (it may still save there)
+// until it ends.
+struct ReleasedServer {
+    platform::ChildProcess program;
+    std::string folder;
+};
+
+struct EditState {
+    std::array<OleClient, 4> Client{}; // by mode: 1 edit, 2 print image, 3 print page
+    std::uint8_t EditOpen = 0;         // 1 from the start of an edit until its program has ended
+    std::vector<ReleasedServer> Released;
+    int QuietMs = 300; // a copy left unchanged this long has been saved completely
+};

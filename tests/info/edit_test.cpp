@@ -1,0 +1,178 @@
+// External editing and printing through a stand-in paint program.
+#include "edit_fixture.h"
+#include "imaging/PageBuffer.h"
+#include "platform/Files.h"
+#include "thumbs/Forms.h"
+#include "viewer/Saving.h"
+#include "viewer/Toolbar.h"
+
+namespace edit_test {
+namespace {
+
+using Edit = EditTest;
+
+TEST_F(Edit, AShownSizeAbove2000IsRefusedAndAcceptedOnceZoomedOut) {
+    installStub();
+    writeBmp("big.bmp", 2001, 100);
+    open("big.bmp");
+    t.desk.queueAnswer(ui::Answer::Ok);
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(t.desk.shown().size(), 1u);
+    EXPECT_EQ(t.desk.shown()[0].title, "加工中止");
+    EXPECT_EQ(t.desk.shown()[0].text, "2000x2000以上の大きさの画像はメモリー容量が足りなく"
+                                      "恐れがあるので縮小して下さい。");
+    EXPECT_EQ(t.desk.shown()[0].owner, window());
+    EXPECT_FALSE(editOpen(app));
+    EXPECT_FALSE(platform::fileExists(app.folders.Work.workOut));
+
+    applyShownSize(app, 1800, 90);
+    EDITSTART(app, EditModeEdit);
+    EXPECT_TRUE(editOpen(app));
+    EXPECT_EQ(app.imaging.Slots.PixelBuf.size(), 161u); // room for the paint program
+    const std::vector<std::string> args = stubArguments();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "--edit");
+    const std::string copy = args[1];
+    EXPECT_EQ(platform::fileNamePart(copy), "big.bmp の加工・装飾・修正.bmp");
+    EXPECT_TRUE(copy.starts_with((dir / "tmp" / "lumicade-edit-").string())) << copy;
+    expectFile(copy, 1800, 90,
+               [](int x, int y) { return viewer_test::checker(x * 2001 / 1800, y * 100 / 90); });
+    expectFile(app.folders.Work.workOut, 1800, 90, [&](int x, int y) {
+        return t.tk.pixel(window(), app.viewer.X0 + x, app.viewer.Y0 + y);
+    });
+
+    quit();
+    EXPECT_TRUE(runUntil([&] { return !editOpen(app); })) << "the watch did not end";
+    EXPECT_FALSE(app.info.edit.Client[1].hasObject);
+    EXPECT_FALSE(fs::exists(platform::folderPart(copy)));
+    EXPECT_EQ(takebacks, 0);
+}
+
+TEST_F(Edit, EachSaveComesBackAtItsSizeAndAnOverwriteSaveWritesIt) {
+    installStub();
+    const std::string path = writeBmp("pic.bmp", 40, 30);
+    const std::vector<std::uint8_t> original = platform::readFile(path);
+    open("pic.bmp");
+    const std::string title = this->title();
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(stubArguments().size(), 2u);
+
+    // The first piece of the save is no picture yet: only the whole one comes back.
+    stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
+    ASSERT_TRUE(runUntil([&] { return takebacks == 1; }));
+    expectShown(50, 20, inverted);
+    EXPECT_EQ(t.tk.text(app.core.EditHandle[5]), "50");
+    EXPECT_EQ(app.viewer.Zoomed, -1);
+    EXPECT_EQ(this->title(), title);
+    EXPECT_EQ(app.viewer.FullPath, path);
+    EXPECT_EQ(platform::readFile(path), original);
+    EXPECT_FALSE(platform::fileExists(app.folders.Work.editData));
+    EXPECT_EQ(app.imaging.Slots.PixelBuf.size(), 161u);
+
+    stubSaves(viewer_test::bmpBytes(61, 25, 8, stripes));
+    ASSERT_TRUE(runUntil([&] { return takebacks == 2; }));
+    expectShown(61, 25, stripes);
+    EXPECT_TRUE(editOpen(app));
+
+    OVERWRITESHOWN(app);
+    expectFile(path, 61, 25, stripes);
+
+    quit();
+    EXPECT_TRUE(runUntil([&] { return !editOpen(app); }));
+    EXPECT_EQ(takebacks, 2);
+    expectShown(61, 25, stripes);
+}
+
+TEST_F(Edit, AProgramThatSavesAndEndsAtOnceStillHandsItsPictureBack) {
+    installStub();
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    app.info.edit.QuietMs = 5000; // it ends long before the save would count as settled
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(stubArguments().size(), 2u);
+    stubSaves(viewer_test::bmpBytes(33, 44, 24, inverted), "last.bmp");
+    ASSERT_TRUE(runUntil([&] { return !editOpen(app); }));
+    expectShown(33, 44, inverted);
+    // The update the watch did not post is not taken back a second time.
+    EXPECT_EQ(takebacks, 0);
+}
+
+TEST_F(Edit, AStartAgainReplacesTheObjectAndClosingTheWindowDeletesIt) {
+    installStub();
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    EDITSTART(app, EditModeEdit);
+    const std::string first = stubArguments().at(1);
+    fs::remove(stubFolder / "args");
+    EDITSTART(app, EditModePrintImage);
+    EXPECT_EQ(platform::fileNamePart(stubArguments().at(1)), "pic.bmp の印刷.bmp");
+    EXPECT_TRUE(editOpen(app));
+
+    fs::remove(stubFolder / "args");
+    EDITSTART(app, EditModeEdit);
+    const std::string second = stubArguments().at(1);
+    EXPECT_NE(platform::folderPart(first), platform::folderPart(second));
+    // The first program still runs: its folder stays until it ends.
+    EXPECT_TRUE(fs::exists(first));
+
+    releaseEditObject(app, EditModeEdit);
+    releaseEditObject(app, EditModePrintImage);
+    EXPECT_FALSE(editOpen(app));
+    EXPECT_FALSE(app.info.edit.Client[2].hasObject);
+    quit();
+    ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty(); }));
+    EXPECT_FALSE(fs::exists(platform::folderPart(first)));
+    EXPECT_FALSE(fs::exists(platform::folderPart(second)));
+}
+
+TEST_F(Edit, ThePagePrintHandsOverTheCapturedWindow) {
+    installStub();
+    registerThumbForms(t.tk);
+    const ui::Handle w = t.tk.createWindow("FORM3");
+    app.core.WindowHandle[WinThumbs] = w;
+    t.tk.setClientSize(w, 300, 120);
+    t.tk.fillRect(w, {0, 0}, {299, 119}, 0x00FF00);
+    t.tk.fillRect(w, {96, 0}, {145, 59}, 0x0000FF); // left of 96 is not captured
+    t.tk.fillRect(w, {150, 60}, {299, 119}, 0xFF8040);
+    app.thumbs.CaptureWidth = 180;
+    app.thumbs.CaptureHeight = 100;
+    imaging::PAGECAPTURE(app);
+
+    EDITSTART(app, EditModePrintPage);
+    EXPECT_FALSE(editOpen(app)); // nothing comes back from a print
+    const std::string copy = stubArguments().at(1);
+    EXPECT_EQ(platform::fileNamePart(copy), "サムネイル画像の印刷.bmp");
+    expectFile(copy, 180, 100, [&](int x, int y) { return t.tk.pixel(w, 96 + x, y); });
+
+    quit();
+    ASSERT_TRUE(runUntil([&] { return !app.info.edit.Client[3].server; }));
+    EXPECT_TRUE(fs::exists(copy)); // the object stays until the window closes
+    releaseEditObject(app, EditModePrintPage);
+    EXPECT_FALSE(fs::exists(platform::folderPart(copy)));
+}
+
+TEST_F(Edit, WithoutAPaintProgramTheUserIsTold) {
+    setEnv("PATH", (dir / "none").string());
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    for (int mode : {EditModeEdit, EditModePrintImage}) {
+        t.desk.queueAnswer(ui::Answer::Ok);
+        EDITSTART(app, mode);
+    }
+    ASSERT_EQ(t.desk.shown().size(), 2u);
+    for (const ui::DialogRecord& r : t.desk.shown()) {
+        EXPECT_EQ(r.text, "ビットマップ画像を扱えるペイントプログラムが見つかりません。\r"
+                          "ペイントプログラムをインストールして下さい。");
+        EXPECT_EQ(r.owner, window());
+    }
+    EXPECT_EQ(t.desk.shown()[0].title, "加工中止");
+    EXPECT_EQ(t.desk.shown()[1].title, "印刷中止");
+    EXPECT_FALSE(editOpen(app));
+    EXPECT_FALSE(platform::fileExists(app.folders.Work.workOut));
+    // Nothing to hand over (no page captured yet): no message either.
+    EDITSTART(app, EditModePrintPage);
+    EXPECT_EQ(t.desk.shown().size(), 2u);
+}
+
+} // namespace
+} // namespace edit_test
