@@ -86,6 +86,34 @@ Pixel fromMasks(const Format& f, std::uint32_t v) {
                         std::uint8_t(f.blue.widen(v)));
 }
 
+static_assert(std::endian::native == std::endian::little, "rows are read as little-endian words");
+
+std::uint32_t load32(const std::uint8_t* s) {
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    return v;
+}
+
+// Four pixels from three words per step: blue, green and red already stand where a pixel wants
+// them, only the words' seams need shifting.
+void rowFrom24(const std::uint8_t* s, Pixel* d, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, s += 12) {
+        const std::uint32_t a = load32(s), b = load32(s + 4), c = load32(s + 8);
+        d[x] = Black | a;
+        d[x + 1] = Black | a >> 24 | b << 8;
+        d[x + 2] = Black | b >> 16 | c << 16;
+        d[x + 3] = Black | c >> 8;
+    }
+    for (; x < width; ++x, s += 3)
+        d[x] = pixelFromRgb(s[2], s[1], s[0]);
+}
+
+void rowFromPlain32(const std::uint8_t* s, Pixel* d, int width) {
+    for (int x = 0; x < width; ++x, s += 4)
+        d[x] = Black | load32(s);
+}
+
 void decodeRow(const Format& f, const std::uint8_t* s, Pixel* d, int width) {
     switch (f.layout.bitCount) {
     case 1:
@@ -105,19 +133,37 @@ void decodeRow(const Format& f, const std::uint8_t* s, Pixel* d, int width) {
             d[x] = fromMasks(f, std::uint32_t(s[2 * x]) | std::uint32_t(s[2 * x + 1]) << 8);
         break;
     case 24:
-        for (int x = 0; x < width; ++x, s += 3)
-            d[x] = pixelFromRgb(s[2], s[1], s[0]);
+        rowFrom24(s, d, width);
         break;
     case 32:
         if (f.plain32) {
-            for (int x = 0; x < width; ++x, s += 4)
-                d[x] = pixelFromRgb(s[2], s[1], s[0]);
+            rowFromPlain32(s, d, width);
         } else {
             for (int x = 0; x < width; ++x, s += 4)
                 d[x] = fromMasks(f, std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 |
                                         std::uint32_t(s[2]) << 16 | std::uint32_t(s[3]) << 24);
         }
         break;
+    }
+}
+
+// Pixel x of an uncompressed row, as decodeRow gives it.
+Pixel pixelAt(const Format& f, const std::uint8_t* s, int x) {
+    switch (f.layout.bitCount) {
+    case 1:
+        return f.lut[(s[x >> 3] >> (7 - (x & 7))) & 1];
+    case 4:
+        return f.lut[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+    case 8:
+        return f.lut[s[x]];
+    case 16:
+        return fromMasks(f, std::uint32_t(s[2 * x]) | std::uint32_t(s[2 * x + 1]) << 8);
+    case 24:
+        s += 3 * std::size_t(x);
+        return pixelFromRgb(s[2], s[1], s[0]);
+    default:
+        s += 4 * std::size_t(x);
+        return f.plain32 ? Black | load32(s) : fromMasks(f, load32(s));
     }
 }
 
@@ -216,6 +262,25 @@ std::uint32_t toMasks(const Format& f, Pixel p) {
     return f.red.pack[p >> 16 & 0xFF] | f.green.pack[p >> 8 & 0xFF] | f.blue.pack[p & 0xFF];
 }
 
+void store32(std::uint8_t* d, std::uint32_t v) {
+    std::memcpy(d, &v, 4);
+}
+
+// The reverse of rowFrom24: four pixels into three words per step.
+void rowTo24(const Pixel* s, std::uint8_t* d, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, d += 12) {
+        store32(d, (s[x] & 0xFFFFFFu) | s[x + 1] << 24);
+        store32(d + 4, (s[x + 1] >> 8 & 0xFFFFu) | s[x + 2] << 16);
+        store32(d + 8, (s[x + 2] >> 16 & 0xFFu) | s[x + 3] << 8);
+    }
+    for (; x < width; ++x, d += 3) {
+        d[0] = std::uint8_t(s[x]);
+        d[1] = std::uint8_t(s[x] >> 8);
+        d[2] = std::uint8_t(s[x] >> 16);
+    }
+}
+
 void encodeRow(const Format& f, const Pixel* s, std::uint8_t* d, int width, Nearest& nearest) {
     switch (f.layout.bitCount) {
     case 1:
@@ -238,11 +303,7 @@ void encodeRow(const Format& f, const Pixel* s, std::uint8_t* d, int width, Near
         }
         break;
     case 24:
-        for (int x = 0; x < width; ++x, d += 3) {
-            d[0] = std::uint8_t(s[x]);
-            d[1] = std::uint8_t(s[x] >> 8);
-            d[2] = std::uint8_t(s[x] >> 16);
-        }
+        rowTo24(s, d, width);
         break;
     case 32:
         for (int x = 0; x < width; ++x, d += 4) {
@@ -331,6 +392,35 @@ std::optional<Surface> decodeDib(const BitmapInfo& info, std::span<const std::ui
     Surface s(layout->width, layout->height);
     decodeDibScans(info, bits, 0, layout->height, s);
     return s;
+}
+
+struct DibSampler::Format {
+    platform::Format f;
+};
+
+DibSampler::DibSampler(const BitmapInfo& info, std::span<const std::uint8_t> bits) : bits_(bits) {
+    const auto layout = dibLayout(info.bmiHeader);
+    if (!layout || layout->compression == BI_RLE4 || layout->compression == BI_RLE8)
+        return;
+    format_ = std::make_unique<Format>();
+    setUpFormat(info, *layout, format_->f);
+}
+
+DibSampler::~DibSampler() = default;
+
+bool DibSampler::sampleRow(int y, std::span<const int> columns, Pixel* out) const {
+    if (!format_)
+        return false;
+    const DibLayout& l = format_->f.layout;
+    if (y < 0 || y >= l.height)
+        return false;
+    const std::size_t scan = std::size_t(l.topDown ? y : l.height - 1 - y);
+    if ((scan + 1) * l.rowBytes > bits_.size())
+        return false;
+    const std::uint8_t* row = bits_.data() + scan * l.rowBytes;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out[i] = pixelAt(format_->f, row, columns[i]);
+    return true;
 }
 
 int encodeDibScans(const Surface& src, const BitmapInfo& info, int firstScan, int count,

@@ -6,6 +6,7 @@
 #include "platform/Surface.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -45,5 +46,23 @@ std::optional<Surface> decodeDib(const BitmapInfo& info, std::span<const std::ui
 // are 5-5-5 unless BI_BITFIELDS gives masks. Returns the scans written, or -1.
 int encodeDibScans(const Surface& src, const BitmapInfo& info, int firstScan, int count,
                    std::span<std::uint8_t> bits);
+
+// Single pixels of an uncompressed description read straight from its bytes, exactly as
+// decodeDib would give them, without converting the whole picture.
+class DibSampler {
+public:
+    DibSampler(const BitmapInfo& info, std::span<const std::uint8_t> bits);
+    ~DibSampler();
+    // False for descriptions that cannot be converted and for run-length data.
+    bool usable() const { return format_ != nullptr; }
+    // Sets out[i] to the pixel at columns[i] (each below the width) of row y counted from the
+    // top, as decodeDib shows it; false, leaving out alone, when the buffer misses that row.
+    bool sampleRow(int y, std::span<const int> columns, Pixel* out) const;
+
+private:
+    struct Format;
+    std::unique_ptr<Format> format_;
+    std::span<const std::uint8_t> bits_;
+};
 
 } // namespace platform

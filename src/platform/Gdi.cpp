@@ -1,6 +1,7 @@
 #include "platform/Gdi.h"
 
 #include "platform/DibPixels.h"
+#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +36,17 @@ struct Gdi::Object {
 namespace {
 
 constexpr Pixel Opaque = 0xFF000000u;
+
+// A black bitmap surface; large ones get huge pages before their first touch.
+Surface blankSurface(int width, int height) {
+    Surface s;
+    s.width = width;
+    s.height = height;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    reserveLarge(s.pixels, n);
+    s.pixels.resize(n, Opaque);
+    return s;
+}
 
 // Ternary raster operation on a span: bit (P << 2 | S << 1 | D) of code gives the result bit.
 void ropSpan(std::uint8_t code, Pixel* d, const Pixel* s, Pixel p, int n) {
@@ -348,7 +360,7 @@ Handle Gdi::createDIBitmap(Handle, const BitmapInfoHeader& header, std::uint32_t
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = Surface(layout->width, layout->height);
+        o->surface = blankSurface(layout->width, layout->height);
         if ((init & CBM_INIT) != 0 && decodeDibScans(info, bits, 0, layout->height, o->surface) < 0)
             return 0;
         return add(std::move(o));
@@ -364,7 +376,7 @@ Handle Gdi::createCompatibleBitmap(Handle, int width, int height) {
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = Surface(width, height);
+        o->surface = blankSurface(width, height);
         return add(std::move(o));
     } catch (const std::bad_alloc&) {
         return 0;

@@ -1,5 +1,7 @@
 #include "platform/Surface.h"
 
+#include "platform/LargeBlocks.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -9,7 +11,9 @@ void Surface::resize(int w, int h, Pixel fillWith) {
     h = std::max(h, 0);
     if (w == width && h == height)
         return;
-    std::vector<Pixel> next(std::size_t(w) * std::size_t(h), fillWith);
+    std::vector<Pixel> next;
+    reserveLarge(next, std::size_t(w) * std::size_t(h));
+    next.resize(std::size_t(w) * std::size_t(h), fillWith);
     const int keepW = std::min(w, width);
     const int keepH = std::min(h, height);
     for (int y = 0; y < keepH; ++y)

@@ -229,3 +229,64 @@ TEST(DibEncode, WritesOnlyWholeRowsThatFitAndScansFromTheBottom) {
 }
 
 } // namespace
+
+// Rows of 13 pixels: the word-wise 24-bit paths run four at a time and finish one by one.
+TEST(DibSampler, AgreesWithTheFullDecodeForEveryLayout) {
+    BitmapInfo f565 = describe(13, 5, 16, BI_BITFIELDS);
+    setMasks(f565, 0xF800, 0x07E0, 0x001F);
+    BitmapInfo f32 = describe(13, 5, 32, BI_BITFIELDS);
+    setMasks(f32, 0x000000FF, 0x0000FF00, 0x00FF0000);
+    const BitmapInfo layouts[] = {describe(13, 5, 1),
+                                  describe(13, 5, 4),
+                                  describe(13, 5, 8),
+                                  describe(13, 5, 16),
+                                  describe(13, 5, 24),
+                                  describe(13, -5, 24),
+                                  describe(13, 5, 32),
+                                  f565,
+                                  f32};
+    const std::vector<int> columns{12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 5};
+    for (const BitmapInfo& info : layouts) {
+        SCOPED_TRACE(testing::Message()
+                     << info.bmiHeader.biBitCount << " bits, height " << info.bmiHeader.biHeight);
+        Bytes bits(dibRowBytes(info.bmiHeader.biBitCount, 13) * 5);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = std::uint8_t(i * 2654435761u >> 24);
+        const std::optional<Surface> full = decodeDib(info, bits);
+        ASSERT_TRUE(full);
+        const DibSampler sampler(info, bits);
+        ASSERT_TRUE(sampler.usable());
+        for (int y = 0; y < 5; ++y) {
+            std::vector<Pixel> got(columns.size());
+            ASSERT_TRUE(sampler.sampleRow(y, columns, got.data()));
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                EXPECT_EQ(got[i], full->at(columns[i], y)) << "row " << y << " column " << i;
+        }
+    }
+}
+
+TEST(DibSampler, RefusesRunLengthDataAndRowsBeyondTheBuffer) {
+    const Bytes rle{2, 1, 0, 1};
+    EXPECT_FALSE(DibSampler(describe(2, 1, 8, BI_RLE8), rle).usable());
+    const Bytes oneRow(dibRowBytes(24, 3));
+    const DibSampler sampler(describe(3, 2, 24), oneRow);
+    std::vector<Pixel> out{1};
+    EXPECT_TRUE(sampler.sampleRow(1, std::vector<int>{0}, out.data())); // bottom row: scan 0
+    out[0] = 1;
+    EXPECT_FALSE(sampler.sampleRow(0, std::vector<int>{0}, out.data()));
+    EXPECT_FALSE(sampler.sampleRow(2, std::vector<int>{0}, out.data()));
+    EXPECT_EQ(out[0], 1u);
+}
+
+TEST(DibEncode, WideRowsOf24BitsRoundTrip) {
+    const BitmapInfo info = describe(13, 3, 24);
+    Bytes bits(dibRowBytes(24, 13) * 3, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (i % dibRowBytes(24, 13) < 39)
+            bits[i] = std::uint8_t(i * 2654435761u >> 24);
+    const std::optional<Surface> s = decodeDib(info, bits);
+    ASSERT_TRUE(s);
+    Bytes back(bits.size(), 0xEE);
+    EXPECT_EQ(encodeDibScans(*s, info, 0, 3, back), 3);
+    EXPECT_EQ(back, bits);
+}
