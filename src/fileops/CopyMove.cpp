@@ -452,10 +452,13 @@ void ORIGVIEW(App& app, int view, bool open) {
     }
     const FileOpsState& s = app.fileops;
     const bool source = view == kView30;
-    app.core.WindowHandle[view] =
+    const ui::Handle w =
         fileops::openActualSizeView(app, source ? s.SourcePath : s.DestinationPath,
                                     source ? ui::Size{s.SourceWidth, s.SourceHeight}
                                            : ui::Size{s.DestinationWidth, s.DestinationHeight});
+    // Side by side: the source on the left half of the screen, the destination on the right.
+    app.tk.move(w, source ? 0 : app.tk.screenWidth() / 2, 0);
+    app.core.WindowHandle[view] = w;
 }
 
 void ORIGVIEWCLOSE(App& app) {
@@ -469,8 +472,8 @@ void ORIGVIEWCLOSE(App& app) {
         ORIGVIEW(app, kView31, false);
         return;
     }
-    // A close box clicked without activating its window: with one view and no plug-in notice
-    // (the other window of this template) open, the request can only be that view's.
+    // A close box clicked without activating its window: with one view and no plug-in notice (the
+    // other window of this template) open, the request can only be that view's.
     if (windowAlive(app, WinPluginNotice) || has30 == has31)
         return;
     ORIGVIEW(app, has30 ? kView30 : kView31, false);
