@@ -1,6 +1,7 @@
 #include "imaging/PixelBuffer.h"
 
 #include "platform/Error.h"
+#include "platform/LargeBlocks.h"
 
 #include <cerrno>
 
@@ -14,6 +15,7 @@ void PixelBuffer::recreate(std::size_t bytes) {
     if (!p)
         throw platform::PlatformError(platform::ErrUnexpected, ENOMEM,
                                       "Out of memory for the pixel buffer");
+    platform::adviseHugePages(p, bytes);
     data_.reset(p);
     size_ = bytes;
 }

@@ -4,6 +4,7 @@
 #include "imaging/Palettes.h"
 #include "imaging/Sampling.h"
 #include "imaging/Slots.h"
+#include "platform/DibPixels.h"
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
 
@@ -89,6 +90,14 @@ void setComputedSize(platform::BitmapInfoHeader& h) {
     h.biSizeImage = std::uint32_t(computedImageSize(h));
 }
 
+// Source column of each of the first w target columns, within a source `width` wide.
+std::vector<int> sourceColumns(const DrawGlobals& g, int w, int width) {
+    std::vector<int> columns(static_cast<std::size_t>(std::max(w, 0)));
+    for (int x = 0; x < w; ++x)
+        columns[std::size_t(x)] = std::min(sourcePosition(g.ScaleX, x), width - 1);
+    return columns;
+}
+
 // Column pass: column x of the intermediate bitmap takes the source column the factor selects.
 // Only the rows the row pass will read are filled: the same picture, without reading whole
 // source columns (a cache miss per pixel on large pictures).
@@ -99,18 +108,55 @@ void copyColumns(App& app, Handle intermediate, Handle source, int width) {
     if (!to || !from || from->width < 1)
         return;
     const DrawGlobals& g = app.imaging.Draw;
-    const int w = std::min(width, to->width);
-    std::vector<int> columns(static_cast<std::size_t>(std::max(w, 0)));
-    for (int x = 0; x < w; ++x)
-        columns[std::size_t(x)] = std::min(sourcePosition(g.ScaleX, x), from->width - 1);
+    const std::vector<int> columns = sourceColumns(g, std::min(width, to->width), from->width);
     for (int y = 0; y < g.TargetHeight; ++y) {
         const int row = sourcePosition(g.ScaleY, y);
         if (row >= to->height || row >= from->height)
             break;
         const platform::Pixel* src = from->row(row);
         platform::Pixel* dst = to->row(row);
-        for (int x = 0; x < w; ++x)
-            dst[x] = src[columns[std::size_t(x)]];
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            dst[x] = src[columns[x]];
+    }
+}
+
+// The column pass straight from the pixel buffer: the rows the row pass reads, as a full-size
+// bitmap of the picture would give them.
+void sampleColumns(App& app, Handle intermediate, const platform::DibSampler& picture, int width) {
+    platform::Surface* to = app.tk.gdi().bitmapSurface(intermediate);
+    if (!to)
+        return;
+    const DrawGlobals& g = app.imaging.Draw;
+    const std::vector<int> columns = sourceColumns(g, std::min(width, to->width), sourceWidth(app));
+    for (int y = 0; y < g.TargetHeight; ++y) {
+        const int row = sourcePosition(g.ScaleY, y);
+        if (row >= to->height || row >= sourceHeight(app))
+            break;
+        picture.sampleRow(row, columns, to->row(row));
+    }
+}
+
+// Both passes at once, from slot k's bitmap into slot d's: row y of the target takes the
+// columns the factor selects from the source row the factor selects, as the intermediate
+// bitmap would have passed them on. Rows beyond the source stay as they are.
+void scaleDirect(App& app, Handle target, Handle source) {
+    platform::Gdi& gdi = app.tk.gdi();
+    platform::Surface* to = gdi.bitmapSurface(target);
+    const platform::Surface* from = gdi.bitmapSurface(source);
+    if (!to || !from || from->width < 1)
+        return;
+    const DrawGlobals& g = app.imaging.Draw;
+    const std::vector<int> columns =
+        sourceColumns(g, std::min(int(g.TargetWidth), to->width), from->width);
+    const int rows = std::min(int(g.TargetHeight), to->height);
+    for (int y = 0; y < rows; ++y) {
+        const int row = sourcePosition(g.ScaleY, y);
+        if (row >= sourceHeight(app) || row >= from->height)
+            break;
+        const platform::Pixel* src = from->row(row);
+        platform::Pixel* dst = to->row(y);
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            dst[x] = src[columns[x]];
     }
 }
 
@@ -173,16 +219,19 @@ void viewScale(App& app) {
     platform::BitmapInfoHeader& target = slots.Description[1].bmiHeader;
     plainTargetHeader(target);
     const bool twoPasses = g.ScaleX != 1.0f || g.ScaleY != 1.0f;
+    // Without palettes to select, the intermediate bitmap only passes pixels on: the rows are
+    // then gathered straight into slot d.
+    const bool direct = twoPasses && !paletted;
     if (twoPasses) {
         target.biHeight = srcH;
         if (app.imaging.Load.ColourReduction == 1)
             target.biBitCount = 8;
         setComputedSize(target);
+    }
+    if (twoPasses && !direct) {
         installSlotBitmap(app, 1, gdi.createCompatibleBitmap(windowDc, w, srcH), windowDc);
-        if (paletted) {
-            copyLogicalPalette(slots, 1, 0);
-            paletteRefresh(app, 1, true);
-        }
+        copyLogicalPalette(slots, 1, 0);
+        paletteRefresh(app, 1, true);
         copyColumns(app, slots.OffscreenBitmap[1], slots.OffscreenBitmap[k], w);
     }
 
@@ -201,7 +250,9 @@ void viewScale(App& app) {
             selectIntoWindow(app, d, windowDc);
     }
 
-    if (twoPasses) {
+    if (direct) {
+        scaleDirect(app, slots.OffscreenBitmap[d], slots.OffscreenBitmap[k]);
+    } else if (twoPasses) {
         for (int y = 0; y < h; ++y)
             gdi.bitBlt(slots.MemoryDC[d], 0, y, w, 1, slots.MemoryDC[1], 0,
                        sourcePosition(g.ScaleY, y), platform::SRCCOPY);
@@ -258,10 +309,16 @@ void THUMBSCALE(App& app) {
     const Handle windowDc = obtainWindowDc(app);
 
     // The full-size picture lives in the current entry's scratch fields while it is scaled.
+    // Uncompressed pictures are sampled straight from the pixel buffer instead: the same pixels
+    // at a cost that does not grow with the picture.
     ImageEntry& entry = app.folders.ImageList.at(std::size_t(app.imaging.Load.CurrentEntry));
-    const Handle picture = pictureBitmap(app, windowDc, slots.Description[0], pixelBuffer(slots));
+    const platform::DibSampler sampler(slots.Description[0], pixelBuffer(slots));
+    const Handle picture =
+        sampler.usable() ? 0
+                         : pictureBitmap(app, windowDc, slots.Description[0], pixelBuffer(slots));
     const Handle pictureDc = gdi.createCompatibleDC(windowDc);
-    gdi.selectObject(pictureDc, picture);
+    if (picture)
+        gdi.selectObject(pictureDc, picture);
     entry.bitmap = std::int32_t(picture);
     entry.memoryDC = std::int32_t(pictureDc);
     if (paletted) {
@@ -278,7 +335,10 @@ void THUMBSCALE(App& app) {
         copyLogicalPalette(slots, 1, 2);
         paletteRefresh(app, 1, true);
     }
-    copyColumns(app, slots.OffscreenBitmap[1], picture, w);
+    if (sampler.usable())
+        sampleColumns(app, slots.OffscreenBitmap[1], sampler, w);
+    else
+        copyColumns(app, slots.OffscreenBitmap[1], picture, w);
 
     if (paletted) {
         paletteRefresh(app, 2, true);
@@ -297,7 +357,8 @@ void THUMBSCALE(App& app) {
 
     releaseSlotBitmap(app, 1);
     gdi.deleteDC(pictureDc);
-    gdi.deleteObject(picture);
+    if (picture)
+        gdi.deleteObject(picture);
     entry.memoryDC = 0;
     entry.bitmap = 0;
     releaseWindowDc(app);
