@@ -1,6 +1,7 @@
 #include "imglib/PackedDib.h"
 
 #include "imglib/Codecs.h"
+#include "platform/LargeBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -26,6 +27,8 @@ Status PackedDib::create(std::int64_t width, std::int64_t height, int bitCount,
     rowBytes_ = std::size_t(platform::dibRowBytes(bitCount, width));
     const std::size_t imageBytes = rowBytes_ * std::size_t(height);
     try {
+        data_.clear();
+        platform::reserveLarge(data_, bitsOffset() + imageBytes);
         data_.assign(bitsOffset() + imageBytes, 0);
     } catch (const std::bad_alloc&) {
         data_.clear();
