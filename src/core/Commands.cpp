@@ -4,6 +4,7 @@
 #include "core/Shutdown.h"
 #include "folders/FolderWindow.h"
 #include "imaging/PluginNotice.h"
+#include "info/Edit.h"
 #include "info/InfoWindow.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/OpenFile.h"
@@ -116,6 +117,9 @@ void RUNCOMMAND(App& app, int code) {
     case 51:
         SAVEPAGE(app);
         break;
+    case 52:
+        EDITSTART(app, 3);
+        break;
     case 53:
         CLOSETHUMBS(app);
         break;
@@ -125,14 +129,23 @@ void RUNCOMMAND(App& app, int code) {
     case 62:
         SAVEASSHOWN(app);
         break;
+    case 63:
+        EDITSTART(app, 2);
+        break;
     case 64:
         CLOSEIMAGE(app);
+        break;
+    case 65:
+        EDITSTART(app, 1);
         break;
     case 69:
         CLIPCOPY(app, 5, WinImage);
         break;
     case 70:
         IMAGECOLOUR(app);
+        break;
+    case 80:
+        EDITTAKEBACK(app);
         break;
     case 100:
         imaging::NOTICECLOSE(app);

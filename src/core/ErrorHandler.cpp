@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/Shutdown.h"
+#include "info/Edit.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -93,6 +94,7 @@ ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error) {
 void FATALEXIT(App& app) {
     RELEASEENTRIES(app);
     releaseHoverFrames(app);
+    releaseEditObjects(app);
     deleteWorkFiles(app);
     app.tk.messageBox(folderWindow(app), "不正な操作を行ったのでプログラムを終了します。", ":Bug");
     throw ProgramEnd{1};

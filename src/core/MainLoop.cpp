@@ -6,6 +6,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Shutdown.h"
 #include "folders/FolderWindow.h"
+#include "info/Edit.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 
@@ -153,7 +154,9 @@ void MAINPASS(App& app) {
         c.RedrawPending = 1;
     }
     closeCommands(app);
+    EDITWATCH(app);
     HOVER(app);
+    EDITWATCHEND(app);
 }
 
 int MAINLOOP(App& app) {

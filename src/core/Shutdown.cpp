@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/ErrorHandler.h"
 #include "folders/FolderListFile.h"
+#include "info/Edit.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
 #include "thumbs/ThumbWindow.h"
@@ -82,11 +83,13 @@ void EXITAPP(App& app) {
     releaseHoverFrames(app);
     RELEASEENTRIES(app);
     releaseImageSlots(app);
+    releaseEditObjects(app);
     deleteWorkFiles(app);
     throw ProgramEnd{0};
 }
 
 void CLOSETHUMBS(App& app) {
+    releaseEditObject(app, 3);
     RELEASETHUMBPENS(app);
     destroyWindow(app, WinThumbs);
     for (int n : {1, 2, 3, 4, 7})
@@ -102,6 +105,8 @@ void CLOSEIMAGE(App& app) {
     app.core.EditHandle[5] = app.core.EditHandle[6] = 0;
     app.core.PictureHandle[2] = app.core.PictureHandle[9] = 0;
     releaseImageSlots(app);
+    releaseEditObject(app, 1);
+    releaseEditObject(app, 2);
     releaseImageWindow(app);
     destroyWindow(app, WinImage);
     app.core.CommandCode = 0;

@@ -1,6 +1,7 @@
 #include "core/Wiring.h"
 
 #include "core/App.h"
+#include "info/Edit.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbWindow.h"
@@ -14,5 +15,6 @@ void CONNECTPARTS(App& app) {
     };
     app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
     app.viewer.Hooks.OpenDialog = [](App& a) { OPENDIALOG(a); };
+    app.viewer.Hooks.EditStart = [](App& a, int mode) { EDITSTART(a, mode); };
     app.info.window.RedrawInfoList = [](App& a) { INFOPAGE(a); };
 }

@@ -445,6 +445,7 @@ int Gdi::getDIBits(Handle dc, Handle bitmap, unsigned start, unsigned lines,
 int Gdi::stretchDIBits(Handle dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
                        int ySrc, int srcWidth, int srcHeight, std::span<const std::uint8_t> bits,
                        const BitmapInfo& info, std::uint32_t usage, std::uint32_t rop) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d || usage != DIB_RGB_COLORS)
         return 0;
@@ -643,6 +644,7 @@ void drawSegment(Surface& s, Point a, Point b, int width, const Mix& mix) {
 } // namespace
 
 bool Gdi::lineTo(Handle dc, int x, int y) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d)
         return false;
@@ -655,6 +657,7 @@ bool Gdi::lineTo(Handle dc, int x, int y) {
 }
 
 bool Gdi::polyline(Handle dc, std::span<const Point> points) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d || points.size() < 2)
         return false;
@@ -668,6 +671,7 @@ bool Gdi::polyline(Handle dc, std::span<const Point> points) {
 }
 
 bool Gdi::rectangle(Handle dc, int left, int top, int right, int bottom) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d)
         return false;
@@ -701,6 +705,7 @@ bool Gdi::rectangle(Handle dc, int left, int top, int right, int bottom) {
 }
 
 bool Gdi::fillRect(Handle dc, const Rect& rect, Handle brush) {
+    ++writes_;
     Dc* d = findDc(dc);
     const Object* b = find(brush);
     if (!d || !b || b->kind != Object::Kind::Brush)
@@ -712,6 +717,7 @@ bool Gdi::fillRect(Handle dc, const Rect& rect, Handle brush) {
 }
 
 bool Gdi::setPixel(Handle dc, int x, int y, ColorRef colour) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d || !d->target || !d->target->contains(x, y))
         return false;
@@ -727,6 +733,7 @@ ColorRef Gdi::getPixel(Handle dc, int x, int y) const {
 }
 
 bool Gdi::patBlt(Handle dc, int x, int y, int width, int height, std::uint32_t rop) {
+    ++writes_;
     Dc* d = findDc(dc);
     if (!d)
         return false;
@@ -746,6 +753,7 @@ bool Gdi::patBlt(Handle dc, int x, int y, int width, int height, std::uint32_t r
 
 bool Gdi::bitBlt(Handle dst, int x, int y, int width, int height, Handle src, int xSrc, int ySrc,
                  std::uint32_t rop) {
+    ++writes_;
     const std::uint8_t code = std::uint8_t(rop >> 16);
     if (!usesSource(code))
         return patBlt(dst, x, y, width, height, rop);
@@ -784,6 +792,7 @@ bool Gdi::bitBlt(Handle dst, int x, int y, int width, int height, Handle src, in
 
 bool Gdi::stretchBlt(Handle dst, int x, int y, int width, int height, Handle src, int xSrc,
                      int ySrc, int srcWidth, int srcHeight, std::uint32_t rop) {
+    ++writes_;
     Dc* d = findDc(dst);
     Dc* s = findDc(src);
     if (!d || !s)

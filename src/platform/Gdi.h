@@ -214,6 +214,9 @@ public:
                                PaletteEntry* out) const;
 
     std::size_t objectCount() const { return objects_.size(); } // for leak tests
+    // Grows with every drawing call through a DC: the toolkit presents windows drawn through
+    // DCs only when it moved.
+    std::uint64_t writeCount() const { return writes_; }
 
     struct Object;
 
@@ -227,6 +230,7 @@ private:
     void replaceInDcs(Handle object, Handle stock);
 
     int screenBits_ = 32;
+    std::uint64_t writes_ = 0;
     Handle nextHandle_ = 0x100;
     std::vector<PaletteEntry> systemPalette_;
     std::unordered_map<Handle, std::unique_ptr<Object>> objects_;

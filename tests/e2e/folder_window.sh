@@ -41,9 +41,9 @@ wait_for_window "サムネイル画像ウィンドウ" >/dev/null
 [ -f "$work/app/FOLFIL.dat" ] || { echo "the first start wrote no folder list" >&2; exit 1; }
 
 # Alt+F opens the file menu; X is the mnemonic of the end item.
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool windowfocus --sync "$win"
 sleep 0.3
-xdotool key --window "$win" alt+f
+xdotool key alt+f
 sleep 0.3
 xdotool key x
 for _ in $(seq 200); do

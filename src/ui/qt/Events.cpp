@@ -79,23 +79,17 @@ bool Toolkit::Impl::waitIdle(int ms) {
     return !queue.empty();
 }
 
-// Drawing through Gdi DCs bypasses the toolkit: while DCs onto a surface are out, compare it
-// now and then with what was last presented.
+// Drawing through Gdi DCs bypasses the toolkit: while DCs onto a surface are out, present it
+// again now and then, but only when some DC has drawn since the last look.
 void Toolkit::Impl::presentHeldDCs() {
     std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastPresentCheck < kPresentCheckMs)
+    if (now - lastPresentCheck < kPresentCheckMs || gdi.writeCount() == lastPresentedWrites)
         return;
     lastPresentCheck = now;
-    for (auto& [h, o] : objects) {
-        if (o->dcCount <= 0 || !o->canvas)
-            continue;
-        const auto& px = o->surface.pixels;
-        if (o->shownCopy.size() == px.size() &&
-            std::memcmp(o->shownCopy.data(), px.data(), px.size() * sizeof(px[0])) == 0)
-            continue;
-        o->shownCopy = px;
-        o->canvas->update();
-    }
+    lastPresentedWrites = gdi.writeCount();
+    for (auto& [h, o] : objects)
+        if (o->dcCount > 0 && o->canvas)
+            o->canvas->update();
 }
 
 } // namespace ui

@@ -961,8 +961,6 @@ void Toolkit::releaseDC(Handle h, DcHandle dc) {
     if (!o)
         return;
     o->dcCount = std::max(0, o->dcCount - 1);
-    if (o->dcCount == 0)
-        o->shownCopy.clear();
     impl_->present(h);
 }
 

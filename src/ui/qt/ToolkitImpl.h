@@ -69,7 +69,6 @@ struct Object {
     std::int64_t stateRequestMs = -1000000; // when the program last minimised or restored it
 
     int dcCount = 0;                        // DCs handed out and not released
-    std::vector<platform::Pixel> shownCopy; // what was last presented while DCs are out
 
     bool modalRunning = false;
     bool modalEnded = false;
@@ -102,6 +101,7 @@ public:
     std::function<void(Event&)> procedure;
     int beeps = 0;
     std::int64_t lastPresentCheck = 0;
+    std::uint64_t lastPresentedWrites = 0;
 
     // Keys held down, as the live desk's key tracker saw them (virtual-key codes).
     std::map<int, bool> keysDown;
