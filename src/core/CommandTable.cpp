@@ -11,7 +11,7 @@ namespace {
 
 using Entry = std::pair<std::string_view, std::int16_t>;
 
-constexpr std::array<Entry, 63> kCommands{{
+constexpr std::array<Entry, 64> kCommands{{
     {"COMBO1_CHANGE", 1},
     {"OPENSUB_ON", 2},
     {"GFIND_ON", 3},
@@ -73,6 +73,7 @@ constexpr std::array<Entry, 63> kCommands{{
     {"F3M361_ON", 0},
     {"F3M362_ON", 0},
     {"FORM7_QUERYCLOSE", 0},
+    {"FORM6_QUERYCLOSE", 0},
     {"OLECLIENT2_UPDATED", 0},
     {"OLECLIENT3_UPDATED", 0},
 }};
@@ -123,8 +124,8 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         // Every window but the information window is taken down by the main loop's routines.
         if (code == 90 || code == 100)
             event.cancel = code;
-        else if (code != 0)
-            event.cancel = 1;
+        else if (code != 0 || procedure == "FORM6_QUERYCLOSE")
+            event.cancel = 1; // the confirmation window has no close box of its own
     }
     if (code != 0)
         app.core.CommandCode = code;

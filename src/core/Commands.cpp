@@ -2,6 +2,10 @@
 
 #include "core/App.h"
 #include "core/Shutdown.h"
+#include "fileops/ContextMenu.h"
+#include "fileops/CopyMove.h"
+#include "fileops/Delete.h"
+#include "fileops/Rename.h"
 #include "folders/FolderWindow.h"
 #include "imaging/PluginNotice.h"
 #include "info/Edit.h"
@@ -99,6 +103,15 @@ void RUNCOMMAND(App& app, int code) {
     case 29:
         INFOCLOSE(app);
         break;
+    case 30:
+        MOVEMARKED(app);
+        break;
+    case 31:
+        COPYMARKED(app);
+        break;
+    case 32:
+        DELETEMARKED(app);
+        break;
     case 41:
         turnPage(app, PAGEFIRST);
         break;
@@ -138,6 +151,15 @@ void RUNCOMMAND(App& app, int code) {
     case 65:
         EDITSTART(app, 1);
         break;
+    case 66:
+        MOVESHOWN(app);
+        break;
+    case 67:
+        COPYSHOWN(app);
+        break;
+    case 68:
+        DELETESHOWN(app);
+        break;
     case 69:
         CLIPCOPY(app, 5, WinImage);
         break;
@@ -160,7 +182,9 @@ void THUMBSIZEBOXES(App&) {}
 void IMAGESIZEBOXES(App& app) {
     SIZEBOXES(app);
 }
-void RENAMEENTER(App&) {}
+void RENAMEENTER(App& app) {
+    RENAMECOMMIT(app);
+}
 
 void HOVER(App& app) {
     const ui::Handle under = app.tk.windowFromPoint(app.tk.cursorPos());
@@ -173,6 +197,14 @@ void HOVER(App& app) {
     if (under == window(app, WinThumbs) && windowExists(app, WinThumbs)) {
         if (app.thumbs.ViewMode == 0)
             THUMBHOVER(app);
+        return;
+    }
+    if (under == window(app, WinImage) && windowExists(app, WinImage)) {
+        if (app.tk.mouseDownIn(under, ui::MouseButton::Right) &&
+            app.tk.menuEnabled(under, "f5m22")) {
+            POPUPSHOWN(app);
+            app.core.RedrawPending = 1;
+        }
         return;
     }
     if (under == app.core.PictureHandle[2] && windowExists(app, WinImage)) {

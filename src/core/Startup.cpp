@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Forms.h"
 #include "core/Wiring.h"
+#include "fileops/Forms.h"
 #include "folders/FolderListFile.h"
 #include "folders/FolderScan.h"
 #include "folders/FolderWindow.h"
@@ -151,6 +152,7 @@ void STARTUP(App& app, const std::string& programFolder) {
     registerViewerForms(app.tk);
     registerInfoForms(app.tk);
     registerNoticeForms(app.tk);
+    registerFileOpsForms(app.tk);
     app.core.WindowHandle[WinFolder] = app.tk.createWindow("MAINFORM");
     takeScreenValues(app);
     initialColours(app);

@@ -1,6 +1,7 @@
 #include "core/Wiring.h"
 
 #include "core/App.h"
+#include "fileops/Connect.h"
 #include "info/Edit.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/OpenFile.h"
@@ -8,6 +9,7 @@
 #include "viewer/ImageWindow.h"
 
 void CONNECTPARTS(App& app) {
+    CONNECTFILEOPS(app);
     app.folders.ShowFolder = [&app] { SHOWFOLDER(app); };
     app.thumbs.ShowOpened = [](App& a) {
         OPENIMAGEWINDOW(a);
