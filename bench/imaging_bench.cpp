@@ -4,6 +4,8 @@
 //   imaging_bench thumb              THUMBDRAW to 80 x 70 from 6000 x 4000 and from 600 x 400
 //   imaging_bench load FILE.jpg      one LOADBYNAME of the file (time and peak memory)
 //   imaging_bench makejpeg OUT.jpg   writes a 6000 x 4000 test JPEG through the image library
+//   imaging_bench window FILE.jpg    the image window: plain decode, SHOWCURRENT and its parts,
+//                                    a zoom step to 2500 x 2500 and its parts
 #include "core/App.h"
 #include "imaging/Load.h"
 #include "imaging/PageBuffer.h"
@@ -12,10 +14,15 @@
 #include "platform/Gdi.h"
 #include "ui/ScriptedDesk.h"
 #include "ui/Toolkit.h"
+#include "viewer/Forms.h"
+#include "viewer/ImageWindow.h"
+#include "viewer/Toolbar.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -79,6 +86,13 @@ int convert() {
 
     platform::Gdi& gdi = b.tk->gdi();
     const platform::Handle dc = platform::Handle(b.tk->getDC(b.window));
+    // The first large block of a process can cost several times more (the kernel's first touch
+    // of fresh memory); a program that shows pictures is past it after its first one.
+    t = Clock::now();
+    gdi.deleteObject(gdi.createDIBitmap(dc, st.Slots.Description[0].bmiHeader, platform::CBM_INIT,
+                                        {st.Slots.PixelBuf.data(), bytes},
+                                        st.Slots.Description[0]));
+    const double firstMs = msSince(t);
     t = Clock::now();
     const platform::Handle bmp =
         gdi.createDIBitmap(dc, st.Slots.Description[0].bmiHeader, platform::CBM_INIT,
@@ -90,9 +104,10 @@ int convert() {
     const double backMs = msSince(t);
     gdi.deleteObject(bmp);
     b.tk->releaseDC(b.window, ui::DcHandle(dc));
-    std::printf("24-bit 6000x4000 (%zu bytes): memcpy %.1f ms, to surface %.1f ms (%.2fx), "
-                "GetDIBits %.1f ms (%.2fx)\n",
-                bytes, memcpyMs, toSurfaceMs, toSurfaceMs / memcpyMs, backMs, backMs / memcpyMs);
+    std::printf("24-bit 6000x4000 (%zu bytes): memcpy %.1f ms, to surface %.1f ms (%.2fx; first "
+                "of the process %.1f ms), GetDIBits %.1f ms (%.2fx)\n",
+                bytes, memcpyMs, toSurfaceMs, toSurfaceMs / memcpyMs, firstMs, backMs,
+                backMs / memcpyMs);
     return 0;
 }
 
@@ -113,7 +128,7 @@ double thumbOnce(Bench& b, int w, int h) {
     return ms;
 }
 
-// Time of the conversion alone and of releasing its bitmap, to subtract from THUMBDRAW.
+// Time of a full conversion of the picture and of releasing its bitmap, for comparison.
 double conversionOnce(Bench& b) {
     ImagingState& st = b.app.imaging;
     platform::Gdi& gdi = b.tk->gdi();
@@ -134,9 +149,9 @@ int thumb() {
         thumbOnce(b, w, h); // warm
         const double total = thumbOnce(b, w, h);
         const double conversion = conversionOnce(b);
-        std::printf("THUMBDRAW %dx%d -> 80x70: %.2f ms total, %.2f ms conversion and release, "
-                    "%.2f ms scaling and copies\n",
-                    w, h, total, conversion, total - conversion);
+        std::printf("THUMBDRAW %dx%d -> 80x70: %.2f ms (a full conversion of the picture alone: "
+                    "%.2f ms)\n",
+                    w, h, total, conversion);
     }
     return 0;
 }
@@ -195,6 +210,84 @@ int makeJpeg(const char* out) {
     return status != 0;
 }
 
+// Best of three: the machine is shared, the smallest time is the code's own.
+template <class F> double bestOf3(F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const auto t = Clock::now();
+        f();
+        best = std::min(best, msSince(t));
+    }
+    return best;
+}
+
+struct WindowBench : Bench {
+    WindowBench() {
+        registerViewerForms(*tk);
+        CoreState& c = app.core;
+        c.FrameWidth = tk->frameWidth();
+        c.FrameHeight = tk->frameHeight();
+        c.CaptionHeight = tk->captionHeight();
+        c.MenuHeight = tk->menuHeight();
+    }
+    void show(const std::string& file) {
+        const std::filesystem::path path = std::filesystem::absolute(file);
+        app.viewer.CurrentEntry = {};
+        app.viewer.CurrentEntry.folder = path.parent_path().string() + "/";
+        app.viewer.CurrentEntry.fileName = path.filename().string();
+        app.viewer.CurrentEntry.format = 2;
+        SHOWCURRENT(app);
+    }
+};
+
+int window(const char* file) {
+    WindowBench b;
+    imglib::Library& lib = b.app.imaging.Loader.ImageLibrary;
+    const double decodeMs = bestOf3([&] { lib.DeleteDIB(lib.JPGtoDIB(file)); });
+    b.show(file); // creates the window
+    const double showMs = bestOf3([&] { b.show(file); });
+    ImagingState& st = b.app.imaging;
+    const double loadMs = bestOf3([&] {
+        st.Load.SourceFileName = file;
+        st.Load.LoadPurpose = 1;
+        imaging::LOADBYNAME(b.app);
+    });
+    const double drawMs = bestOf3([&] {
+        st.Draw.NewImage = 1;
+        imaging::releaseSlotBitmap(b.app, 0);
+        imaging::releaseSlotBitmap(b.app, 5);
+        imaging::VIEWDRAW(b.app);
+    });
+    const auto& h = st.Slots.Description[0].bmiHeader;
+    std::printf("image window, %dx%d: plain decode %.1f ms, SHOWCURRENT %.1f ms (%.2fx), "
+                "LOADBYNAME %.1f ms, VIEWDRAW at own size %.1f ms\n",
+                h.biWidth, h.biHeight, decodeMs, showMs, showMs / decodeMs, loadMs, drawMs);
+
+    b.show(file);
+    double stepMs = 1e30, fitMs = 1e30, viewMs = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        applyShownSize(b.app, 2381, 2381);
+        auto t = Clock::now();
+        applyShownSize(b.app, 2500, 2500);
+        stepMs = std::min(stepMs, msSince(t));
+        applyShownSize(b.app, 2381, 2381);
+        b.app.viewer.ShownWidth = b.app.viewer.ShownHeight = 2500;
+        t = Clock::now();
+        FITWINDOW(b.app);
+        fitMs = std::min(fitMs, msSince(t));
+        st.Draw.TargetWidth = st.Draw.TargetHeight = 2500;
+        st.Draw.DrawX = b.app.viewer.X0;
+        st.Draw.DrawY = b.app.viewer.Y0;
+        imaging::releaseSlotBitmap(b.app, 5);
+        t = Clock::now();
+        imaging::VIEWDRAW(b.app);
+        viewMs = std::min(viewMs, msSince(t));
+    }
+    std::printf("zoom step 2381 -> 2500: %.1f ms (FITWINDOW %.1f ms, VIEWDRAW %.1f ms)\n", stepMs,
+                fitMs, viewMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +300,10 @@ int main(int argc, char** argv) {
         return load(argv[2]);
     if (mode == "makejpeg" && argc > 2)
         return makeJpeg(argv[2]);
-    std::fputs("usage: imaging_bench convert | thumb | load FILE.jpg | makejpeg OUT.jpg\n", stderr);
+    if (mode == "window" && argc > 2)
+        return window(argv[2]);
+    std::fputs("usage: imaging_bench convert | thumb | load FILE.jpg | makejpeg OUT.jpg | "
+               "window FILE.jpg\n",
+               stderr);
     return 2;
 }
