@@ -2,6 +2,7 @@
 // State of the application core: the global tables of start-up, the screen values, the colours,
 // the main loop's command word and watches, and the error handler's operation code.
 #include "platform/Surface.h"
+#include "ui/Types.h"
 
 #include <array>
 #include <cstdint>
@@ -71,6 +72,8 @@ struct CoreState {
     std::int16_t ForegroundCount = 0;
     std::int32_t RememberedForeground = 0;
     std::array<int, 4> RememberedRect{-10000, -10000, -20000, -20000};
+    int IdlePasses = 0; // passes without an event or pointer motion
+    ui::Point LastPointer;
 
     // Error handler: the file operation in progress (never reset).
     std::int16_t OperationCode = 0;

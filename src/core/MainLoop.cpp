@@ -14,7 +14,19 @@
 
 namespace {
 
+// An idle pass waits for the next window-system event (pointer motion over our windows
+// included); after a second without any, the waits grow so that an idle program costs nothing.
 constexpr int kIdleWaitMs = 10;
+constexpr int kLongIdleWaitMs = 250;
+constexpr int kPassesBeforeLongWait = 100;
+
+int idleWait(CoreState& c, ui::Point pointer) {
+    if (pointer != c.LastPointer) {
+        c.LastPointer = pointer;
+        c.IdlePasses = 0;
+    }
+    return ++c.IdlePasses > kPassesBeforeLongWait ? kLongIdleWaitMs : kIdleWaitMs;
+}
 
 ui::Handle window(App& app, int number) {
     return app.core.WindowHandle[number];
@@ -133,8 +145,9 @@ void MAINPASS(App& app) {
     if (app.tk.eventPending()) {
         DISPATCH(app);
         c.RedrawPending = 1;
+        c.IdlePasses = 0;
     } else {
-        app.tk.waitForEvent(kIdleWaitMs);
+        app.tk.waitForEvent(idleWait(c, app.tk.cursorPos()));
     }
     trackForeground(app);
     if (windowExists(app, WinThumbs)) {
