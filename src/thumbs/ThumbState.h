@@ -80,12 +80,38 @@ struct ThumbState {
     int LastBottom = 0;
     int ClickState = 0; // 0 none, 1 left, 2 right
 
-    // What the image window shows next: a file opened by name (OpenedEntry, navigation 0) or
-    // entry ShownIndex + ShownStep of ImageList (navigation -1 when it may step through the list).
+    // A file opened by name (OPENFILE), kept apart from ImageList for the image window.
     ImageEntry OpenedEntry;
-    int NavigationFlag = 0;
-    int ShownIndex = 0;
-    int ShownStep = 0;
-    // Creates or shows the image window and shows the file chosen above (connected by the core).
-    std::function<void(App&)> ShowImage;
+
+    // Routines of other windows, connected by the core; an empty hook does nothing. The image
+    // window's CurrentEntry, CurrentIndex, NavigationStep and NavigationEnabled are set first.
+    // Creates or shows the image window and shows its CurrentEntry (a file opened by name).
+    std::function<void(App&)> ShowOpened;
+    // Creates or shows the image window and shows ImageList entry CurrentIndex + NavigationStep.
+    std::function<void(App&)> ShowListEntry;
+    // Carries out the rename typed into EDIT7 (a click elsewhere ends the rename).
+    std::function<void(App&)> RenameCommit;
+    // The context menu of the entry at HoverIndex; true when it was dismissed without a choice.
+    std::function<bool(App&)> PopupThumb;
+
+    // Tool bar: the marked files copied (COPYMOVE, operation "コピー", owner window 3) or
+    // deleted (DELETEMARKED); the page image of slot 4 saved (save-as of slot 4) or printed
+    // (EDITSTART, mode 3). Connected by the core.
+    std::function<void(App&)> CopyMarked;
+    std::function<void(App&)> DeleteMarked;
+    std::function<void(App&)> SavePage;
+    std::function<void(App&)> PrintPage;
+
+    // Rows of the information list: -2 off the window, -1 on no row, else the row 0 .. 19; the
+    // click seen while resting on it (0 none, 1 left, 2 right).
+    int ListRow = -2;
+    int ListClick = 0;
+
+    // Texts shared with the drawing-area dialog RSIZE_INP: offered, ranges, and what OK returned.
+    std::string AreaWidthText;
+    std::string AreaHeightText;
+    std::string AreaWidthRange;
+    std::string AreaHeightRange;
+    std::string AreaWidthResult;
+    std::string AreaHeightResult;
 };

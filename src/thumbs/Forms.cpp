@@ -1,0 +1,126 @@
+#include "thumbs/Forms.h"
+
+#include "ui/Toolkit.h"
+
+namespace {
+
+ui::MenuItem item(const char* name, const char* caption, ui::Accelerator accel = {}) {
+    ui::MenuItem m;
+    m.name = name;
+    m.caption = caption;
+    m.accel = accel;
+    return m;
+}
+
+ui::MenuItem disabled(ui::MenuItem m) {
+    m.enabled = false;
+    return m;
+}
+
+ui::MenuItem checked(ui::MenuItem m) {
+    m.checked = true;
+    return m;
+}
+
+ui::MenuItem separator() {
+    ui::MenuItem m;
+    m.separator = true;
+    return m;
+}
+
+ui::MenuItem heading(const char* name, const char* caption, std::vector<ui::MenuItem> children) {
+    ui::MenuItem m = item(name, caption);
+    m.children = std::move(children);
+    return m;
+}
+
+ui::MenuItem fileMenu() {
+    return heading("f3m1", "ファイル(&F)",
+                   {item("f3m10", "開く(&O)..."), item("f3m11", "全画面保存(&S)..."),
+                    item("f3m12", "全画面印刷(&P)..."), separator(), item("f3m13", "閉じる(&X)")});
+}
+
+ui::MenuItem editMenu() {
+    const ui::Accelerator ctrlG{'G', true}, ctrlC{'C', true}, del{ui::vk::Delete};
+    const ui::Accelerator ctrlA{'A', true}, ctrlZ{'Z', true};
+    return heading("f3m2", "編集(&E)",
+                   {disabled(item("f3m21", "移動(&M)              Ctrl+G", ctrlG)),
+                    disabled(item("f3m22", "コピー(&C)            Ctrl+C", ctrlC)),
+                    item("f3m23", "削除(&D)              Del", del), separator(),
+                    item("f3m24", "全て選択(&S)          Ctrl+A", ctrlA),
+                    item("f3m25", "選択解除(&R)          Ctrl+Z", ctrlZ), separator(),
+                    item("f3m26", "全画面クリップボードにコピー"), separator(),
+                    item("f3m27", "背景色(&B)")});
+}
+
+ui::MenuItem viewMenu() {
+    const ui::Accelerator ctrlBack{ui::vk::Back, true}, shiftTab{ui::vk::Tab, false, true};
+    const ui::Accelerator ctrlShiftBack{ui::vk::Back, true, true};
+    ui::MenuItem pages = heading("f3m35", "ページ",
+                                 {item("f3m351", "最 初 の 頁"), item("f3m352", "前 の 頁"),
+                                  item("f3m353", "次 の 頁"), item("f3m354", "最 後 の 頁")});
+    ui::MenuItem sort = heading("f3m36", "ＳＯＲＴ(&S)",
+                                {checked(item("f3m361", "昇順(&A)")), item("f3m362", "降順(&D)"),
+                                 separator(), checked(item("f3m363", "ファイル名でＳＯＲＴ(&F)")),
+                                 item("f3m364", "日付けでＳＯＲＴ(&H)"),
+                                 item("f3m365", "ファイルサイズでＳＯＲＴ(&Z)", ctrlShiftBack)});
+    return heading("f3m3", "表示(&V)",
+                   {disabled(item("f3m31", "サムネイル画像一覧(&G)")),
+                    item("f3m32", "画像詳細情報一覧(&I)"), separator(),
+                    checked(item("f3m33", "クリック後原画像表示", ctrlBack)), separator(),
+                    disabled(item("f3m34", "フォルダ内の全画像を１頁で表示")),
+                    item("f3m37", "描画領域の大きさ指定", shiftTab), separator(), pages, sort});
+}
+
+ui::ControlTemplate control(ui::ControlKind kind, const char* name, ui::Rect rect) {
+    ui::ControlTemplate c;
+    c.kind = kind;
+    c.name = name;
+    c.rect = rect;
+    return c;
+}
+
+ui::ControlTemplate digitsBox(const char* name, ui::Rect rect) {
+    ui::ControlTemplate c = control(ui::ControlKind::Edit, name, rect);
+    c.style.digitsOnly = true;
+    c.style.border = true;
+    return c;
+}
+
+ui::ControlTemplate hidden(ui::ControlTemplate c) {
+    c.style.hidden = true;
+    return c;
+}
+
+ui::FormTemplate thumbForm() {
+    using K = ui::ControlKind;
+    ui::FormTemplate f;
+    f.name = "FORM3";
+    f.caption = "全体画像ウィンドウ";
+    f.outer = {7, 66, 792, 540};
+    f.font = {"MS UI Gothic", 15, false};
+    f.acceptsFiles = true;
+    ui::ControlTemplate status = control(K::Edit, "EDIT4", {424, 0, 800, 24});
+    status.style.readOnly = true;
+    status.textColour = 0xFFFFFF;
+    status.backColour = 0x000000;
+    // Earlier controls lie above later ones: the boxes and the tip above the tool bars.
+    f.controls = {digitsBox("EDIT1", {152, 0, 32, 24}),
+                  digitsBox("EDIT2", {280, 0, 48, 24}),
+                  digitsBox("EDIT3", {360, 0, 48, 24}),
+                  status,
+                  hidden(control(K::Edit, "EDIT7", {296, 232, 64, 24})),
+                  hidden(control(K::Picture, "PICTURE8", {448, 320, 96, 88})),
+                  hidden(control(K::OleClient, "OLECLIENT3", {520, 216, 96, 88})),
+                  control(K::Picture, "PICTURE1", {0, 0, 2000, 30}),
+                  control(K::Picture, "PICTURE10", {0, 0, 96, 180}),
+                  control(K::Picture, "PICTURE11", {0, 176, 96, 1200})};
+    return f;
+}
+
+} // namespace
+
+void registerThumbForms(ui::Toolkit& tk) {
+    tk.registerMenu({"MENU1", {fileMenu(), editMenu(), viewMenu()}});
+    tk.registerForm(thumbForm());
+}

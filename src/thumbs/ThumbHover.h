@@ -1,0 +1,29 @@
+#pragma once
+// Pointer tracking on the thumbnails: the entry under the pointer, its summary in the status
+// line, the raised hover frame, the sunken mark frame, and clicks.
+#include <string>
+
+struct App;
+struct ImageEntry;
+
+// HoverResult (-2 off the window, -1 on no entry, else the column), HoverIndex and the cell
+// rectangle of the entry under the pointer.
+void THUMBHIT(App& app);
+
+// One pass of the pointer over the thumbnail view: keeps control while the pointer rests on an
+// entry and nothing else happens, then acts on a click.
+void THUMBHOVER(App& app);
+
+// The raised frame around the last hovered cell, over saved strips of the window (slots 10, 11).
+void HOVERFRAME(App& app);
+void HOVERERASE(App& app);
+
+// The sunken frame around the hover cell (then waits for both buttons to be up), and its removal.
+void MARKFRAME(App& app);
+void MARKERASE(App& app);
+
+// The entry at HoverIndex is unmarked; with nothing marked any more the commands are disabled.
+void UNMARK(App& app);
+
+// "jpg／640x480／123KB／2005年3月7日／24ﾋﾞｯﾄ".
+std::string INFOLINE(const ImageEntry& e);

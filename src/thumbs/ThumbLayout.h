@@ -1,0 +1,27 @@
+#pragma once
+// Page layout of the thumbnail view, window size and place, the page header and the page icons.
+struct App;
+
+// Name font, cell and gap sizes, columns, rows, entries per page, page count, the page of
+// CurrentIndex, and the page rectangle's size.
+void LAYOUT(App& app);
+
+// Outer window size for the thumbnail view from AreaWidth/AreaHeight and CellHeight.
+void THUMBWINDOWSIZE(App& app);
+
+// Margins, origin and grid ends of the page in the window.
+void PLACEPAGE(App& app);
+
+// Centres the window once per display and shows it.
+void CENTREWINDOW(App& app);
+
+// Window size and title, page box, marks cleared, hover strips (slots 10, 11), erasers (bitmaps
+// 60 to 64), window background, nothing marked. The title counts "画像数" in the thumbnail view
+// and "画像ファイル数" in the information view.
+void PAGEHEADER(App& app);
+
+// Page-navigation menu items and icons for PageNumber.
+void PAGEICONS(App& app);
+
+// Entries on the page PageNumber.
+int ENTRIESONPAGE(const App& app);

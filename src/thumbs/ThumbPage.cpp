@@ -1,0 +1,310 @@
+#include "thumbs/ThumbPage.h"
+
+#include "core/App.h"
+#include "imaging/BmpFile.h"
+#include "imaging/Load.h"
+#include "imaging/PageBuffer.h"
+#include "imaging/Palettes.h"
+#include "imaging/Scaling.h"
+#include "imaging/Slots.h"
+#include "platform/Files.h"
+#include "platform/Gdi.h"
+#include "thumbs/ThumbLayout.h"
+#include "thumbs/ThumbWindow.h"
+#include "ui/ColourTable.h"
+#include "ui/Toolkit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int channelDistance(ui::ColorRef a, ui::ColorRef b) {
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return d;
+}
+
+// The hidden canvas FORM4 on which one cell is composed, with what it had before the page.
+struct Canvas {
+    ui::Handle window = 0;
+    ui::ColorRef savedBack = 0;
+    int savedFontSize = 0;
+    ui::Handle bitmap = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Canvas openCanvas(App& app) {
+    const ThumbState& t = app.thumbs;
+    ui::Toolkit& tk = app.tk;
+    Canvas c;
+    c.window = app.core.WindowHandle[WinNotice];
+    c.width = t.ThumbWidth + 8;
+    c.height = t.CellHeight + 8;
+    c.savedBack = tk.backColour(c.window);
+    c.savedFontSize = tk.font(c.window).size;
+    tk.hide(c.window);
+    tk.setClientSize(c.window, c.width, c.height);
+    tk.setBackColour(c.window, app.core.BackColour);
+    tk.clear(c.window);
+    tk.setFontSize(c.window, t.NameFontSize);
+    c.bitmap = tk.newBitmap(c.width, c.height, app.core.BackColour);
+    return c;
+}
+
+void closeCanvas(App& app, const Canvas& c) {
+    ui::Toolkit& tk = app.tk;
+    tk.setClientSize(c.window, 0, 0);
+    tk.setBackColour(c.window, c.savedBack);
+    tk.setFontSize(c.window, c.savedFontSize);
+    tk.clear(c.window);
+    tk.show(c.window);
+    tk.deleteBitmap(c.bitmap);
+}
+
+// The cell frame and the name label, carried through the work file into slot 1 and drawn into
+// the page buffer 4 pixels above and left of the picture.
+void drawCell(App& app, const Canvas& c, const ImageEntry& e, int x, int y) {
+    const ThumbState& t = app.thumbs;
+    ui::Toolkit& tk = app.tk;
+    tk.clear(c.window);
+    tk.drawRect(c.window, {0, 0}, {t.ThumbWidth + 7, t.CellHeight + 7},
+                ui::colourOfCode(t.FrameColour));
+    std::string name = platform::baseName(e.fileName);
+    int width = tk.textWidth(c.window, name);
+    while (width > t.ThumbWidth && !name.empty()) {
+        dropLastCharacter(name);
+        width = tk.textWidth(c.window, name);
+    }
+    tk.drawText(c.window, int(std::lround((t.ThumbWidth - width) / 2.0)),
+                t.CellHeight - t.TextHeight + 4, name, ui::colourOfCode(t.TextColour));
+    tk.blit(c.bitmap, 0, 0, c.width, c.height, c.window, 0, 0);
+    const std::string& work = app.folders.Work.workOut;
+    tk.saveBitmapFile(c.bitmap, work);
+    if (!imaging::BMPREADSTR(app.imaging, work, 1))
+        return;
+    imaging::DrawGlobals& d = app.imaging.Draw;
+    d.TargetWidth = std::int16_t(c.width);
+    d.TargetHeight = std::int16_t(c.height);
+    d.DrawX = std::int16_t(x - 4);
+    d.DrawY = std::int16_t(y - 4);
+    imaging::THUMBBLIT(app);
+}
+
+void drawPicture(App& app, int idx, int x, int y) {
+    const ThumbState& t = app.thumbs;
+    imaging::DrawGlobals& d = app.imaging.Draw;
+    d.TargetWidth = std::int16_t(t.ThumbWidth);
+    d.TargetHeight = std::int16_t(t.ThumbHeight);
+    d.DrawX = std::int16_t(x);
+    d.DrawY = std::int16_t(y);
+    app.imaging.Load.CurrentEntry = std::int16_t(idx);
+    imaging::THUMBDRAW(app);
+}
+
+bool loadEntry(App& app, int idx) {
+    imaging::LoadGlobals& load = app.imaging.Load;
+    const ImageEntry& e = app.folders.ImageList[idx];
+    load.LoadFailed = 0;
+    load.SourceFileName = e.folder + e.fileName;
+    load.LoadPurpose = 0;
+    load.CurrentEntry = std::int16_t(idx);
+    imaging::LOADBYREC(app);
+    return load.LoadFailed == 0;
+}
+
+// The page buffer goes to the window through the work file, which then fills slot 4.
+void finishPage(App& app) {
+    const ThumbState& t = app.thumbs;
+    ui::Toolkit& tk = app.tk;
+    imaging::SlotTables& s = app.imaging.Slots;
+    const ui::Handle window = thumbs::thumbWindow(app);
+    imaging::BUFFIT(s, 2);
+    tk.gdi().getDIBits(s.MemoryDC[2], s.OffscreenBitmap[2], 0, unsigned(t.PageHeight),
+                       {s.PixelBuf.data(), s.PixelBuf.size()}, s.Description[2]);
+    imaging::releasePageBuffer(app);
+    const std::string& work = app.folders.Work.workOut;
+    imaging::BMPWRITE(app.imaging, work, 2);
+    const ui::Handle picture = tk.loadBitmapFile(work);
+    if (picture != 0) {
+        tk.drawBitmap(window, picture, t.MarginX, t.MarginY);
+        tk.deleteBitmap(picture);
+    }
+    tk.drawRect(window, {t.MarginX - 2, t.MarginY - 2},
+                {t.MarginX + t.PageWidth + 1, t.MarginY + t.PageHeight + 1}, 0x000000);
+    imaging::BMPREADSTR(app.imaging, work, 4);
+}
+
+// The page reaches the window through a 16-bit file, so its background is the page colour as 16
+// bits keep it; the mark-frame erasers take that colour so that unmarking leaves no trace.
+void matchErasers(App& app) {
+    const ThumbState& t = app.thumbs;
+    ui::Toolkit& tk = app.tk;
+    const ui::ColorRef shown = tk.pixel(thumbs::thumbWindow(app), t.MarginX + 1, t.MarginY + 1);
+    for (int index : {60, 61}) {
+        ui::Handle& b = app.core.Bitmap[index];
+        if (b == 0 || !tk.isBitmap(b))
+            continue;
+        const platform::Surface& s = tk.surface(b);
+        const ui::Handle fresh = tk.newBitmap(s.width, s.height, shown);
+        tk.deleteBitmap(b);
+        b = fresh;
+    }
+}
+
+void renewWindowDc(App& app) {
+    const ui::Handle window = thumbs::thumbWindow(app);
+    std::int32_t& dc = app.core.WindowDC[WinThumbs];
+    if (dc != 0)
+        app.tk.releaseDC(window, ui::DcHandle(dc));
+    dc = std::int32_t(app.tk.getDC(window));
+}
+
+} // namespace
+
+std::uint8_t farthestColourCode(ui::ColorRef background) {
+    int best = 0;
+    std::uint8_t code = 0;
+    for (const ui::ColourEntry& row : ui::ColourTable) {
+        const int d = channelDistance(background, row.value);
+        if (d > best) {
+            best = d;
+            code = row.code;
+        }
+    }
+    return code;
+}
+
+void PICKTEXTCOLOUR(App& app) {
+    app.thumbs.TextColour = farthestColourCode(thumbs::pageColour(app));
+}
+
+std::uint8_t cellFrameColour(ui::ColorRef background) {
+    static constexpr std::array<ui::ColorRef, 14> light{
+        0x808080, 0xFF8080, 0xC08080, 0xFF00FF, 0xFF8000, 0xC08000, 0x808000,
+        0x408000, 0x808040, 0x408080, 0xFF0000, 0x008080, 0x008000, 0xD87965};
+    return std::find(light.begin(), light.end(), background) != light.end() ? 15 : 1;
+}
+
+void dropLastCharacter(std::string& text) {
+    if (text.empty())
+        return;
+    std::size_t i = text.size() - 1;
+    int continuation = 0;
+    while (i > 0 && (std::uint8_t(text[i]) & 0xC0) == 0x80 && continuation < 3) {
+        --i;
+        ++continuation;
+    }
+    const std::uint8_t lead = std::uint8_t(text[i]);
+    const int expected = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    // A sequence that does not start where it should loses only its last byte.
+    text.resize(expected == continuation ? i : text.size() - 1);
+}
+
+void REMOVEENTRY(App& app, int idx) {
+    FolderState& f = app.folders;
+    if (idx < 0 || idx >= f.ImageCount)
+        return;
+    for (int j = idx; j < f.ImageCount - 1; ++j)
+        f.ImageList[j] = std::move(f.ImageList[j + 1]);
+    f.ImageList[f.ImageCount - 1] = ImageEntry{};
+    --f.ImageCount;
+}
+
+void TAKEHEADER(App& app, int idx) {
+    const imaging::SlotTables& s = app.imaging.Slots;
+    const platform::BitmapInfoHeader& h = s.Description[0].bmiHeader;
+    ImageEntry& e = app.folders.ImageList[idx];
+    e.width = h.biWidth;
+    e.height = h.biHeight;
+    e.bitCount = std::int16_t(h.biBitCount);
+    e.xPelsPerMeter = h.biXPelsPerMeter;
+    e.yPelsPerMeter = h.biYPelsPerMeter;
+    const imaging::LogPalette& p = s.LogicalPalette[0];
+    e.palette.palVersion = p.palVersion;
+    e.palette.palNumEntries = p.palNumEntries;
+    for (std::size_t i = 0; i < e.palette.palPalEntry.size(); ++i)
+        e.palette.palPalEntry[i] = {p.palPalEntry[i].peRed, p.palPalEntry[i].peGreen,
+                                    p.palPalEntry[i].peBlue, p.palPalEntry[i].peFlags};
+}
+
+void THUMBPAGE(App& app) {
+    ThumbState& t = app.thumbs;
+    FolderState& f = app.folders;
+    ui::Toolkit& tk = app.tk;
+    if (f.ImageCount == 0) {
+        EMPTYFOLDER(app, "画像");
+        return;
+    }
+    const ui::Handle window = thumbs::thumbWindow(app);
+    if (tk.isMinimised(window))
+        tk.restore(window);
+    PAGEHEADER(app);
+    PLACEPAGE(app);
+    t.FrameColour = cellFrameColour(app.core.BackColour);
+    tk.setText(thumbs::editBox(app, 2), std::to_string(t.ThumbWidth));
+    tk.setText(thumbs::editBox(app, 3), std::to_string(t.ThumbHeight));
+    imaging::PAGEBUFFER(app);
+    imaging::DrawGlobals& d = app.imaging.Draw;
+    d.TargetWindow = window;
+    d.PageX = std::int16_t(t.OriginX);
+    d.PageY = std::int16_t(t.OriginY);
+    const Canvas canvas = openCanvas(app);
+    const bool paletted = imaging::palettedScreen(app);
+    if (paletted)
+        tk.hide(window);
+
+    bool listChanged = false;
+    int column = 0;
+    int x = t.OriginX;
+    int y = t.OriginY;
+    const int first = (int(t.PageNumber) - 1) * t.PerPage;
+    for (int idx = first; idx < first + t.PerPage;) {
+        if (idx == first)
+            t.CurrentIndex = idx;
+        const bool loaded = loadEntry(app, idx);
+        if (!loaded) {
+            REMOVEENTRY(app, idx);
+            listChanged = true;
+        }
+        if (f.ImageCount == 0 || idx > f.ImageCount - 1)
+            break;
+        if (!loaded)
+            continue;
+        drawCell(app, canvas, f.ImageList[idx], x, y);
+        drawPicture(app, idx, x, y);
+        ImageEntry& e = f.ImageList[idx];
+        e.cellX = x;
+        e.cellY = y;
+        TAKEHEADER(app, idx);
+        if (!paletted)
+            tk.processPending();
+        x += t.ThumbWidth + t.GapX;
+        if (++column == t.Columns) {
+            column = 0;
+            x = t.OriginX;
+            y += t.CellHeight + t.GapY;
+        }
+        if (idx == f.ImageCount - 1)
+            break;
+        ++idx;
+    }
+    if (listChanged && f.ImageCount > 0)
+        t.PageCount = float(f.ImageCount / t.PerPage + (f.ImageCount % t.PerPage != 0 ? 1 : 0));
+    closeCanvas(app, canvas);
+    if (paletted)
+        tk.show(window);
+    if (f.ImageCount == 0) {
+        imaging::releasePageBuffer(app);
+        EMPTYFOLDER(app, "画像");
+        return;
+    }
+    finishPage(app);
+    matchErasers(app);
+    PAGEICONS(app);
+    renewWindowDc(app);
+}
