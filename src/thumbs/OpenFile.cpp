@@ -43,8 +43,11 @@ std::string openFilterList() {
         "ビットマップ ファイル(*.BMP,*.DIB)", "ＪＰＥＧ     ファイル(*.JPG,*.JPEG)",
         "ＰＮＧ       ファイル(*.PNG)", "ＧＩＦ       ファイル(*.GIF)", "全てのファイル(*.*)"};
     std::string list;
-    for (std::string_view f : filters)
-        list += (list.empty() ? "" : ";") + std::string(f);
+    for (std::string_view f : filters) {
+        if (!list.empty())
+            list += ';';
+        list += f;
+    }
     return list;
 }
 

@@ -1,26 +1,40 @@
 // lumicade-tool: decodes a picture the way the program does (its own bitmap reader, the image
 // library, the program folder's plug-ins) and reports on it, writes it out as a plain 24-bit
-// bitmap, or writes it scaled with the program's own sampling.
+// bitmap, or writes it scaled with the program's own sampling; saves it as the image window
+// would; reads and writes the comment store; draws a page of thumbnails.
 //
 //   lumicade-tool info FILE
 //   lumicade-tool decode FILE OUT.bmp
 //   lumicade-tool scale FILE W H OUT.bmp
+//   lumicade-tool convert FILE OUT [W H]
+//   lumicade-tool comment PATH [TEXT]
+//   lumicade-tool page FOLDER OUT.bmp [PAGE]
+#include "PageCommand.h"
 #include "core/App.h"
+#include "core/Forms.h"
+#include "core/Startup.h"
 #include "folders/ImageFormats.h"
 #include "folders/WorkFiles.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
 #include "imaging/Sampling.h"
 #include "imaging/Slots.h"
+#include "info/CommentTool.h"
 #include "platform/DibPixels.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "ui/ScriptedDesk.h"
 #include "ui/Toolkit.h"
+#include "viewer/Convert.h"
+#include "viewer/Forms.h"
+#include "viewer/Toolbar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +47,10 @@ constexpr int MaxSide = 10000;
 int usage() {
     std::fputs("usage: lumicade-tool info FILE\n"
                "       lumicade-tool decode FILE OUT.bmp\n"
-               "       lumicade-tool scale FILE W H OUT.bmp\n",
+               "       lumicade-tool scale FILE W H OUT.bmp\n"
+               "       lumicade-tool convert FILE OUT [W H]\n"
+               "       lumicade-tool comment PATH [TEXT]\n"
+               "       lumicade-tool page FOLDER OUT.bmp [PAGE]\n",
                stderr);
     return 2;
 }
@@ -139,15 +156,51 @@ void printInfo(App& app, const std::string& decoder) {
                 h.biYPelsPerMeter, colours);
 }
 
-std::optional<int> side(std::string_view text) {
+std::optional<int> number(std::string_view text, int most) {
     int v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > MaxSide)
+    if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > most)
         return std::nullopt;
     return v;
 }
 
-int run(App& app, const std::vector<std::string>& args) {
+int badSize(int most) {
+    std::fprintf(stderr, "lumicade-tool: W and H are whole numbers from 1 to %d\n", most);
+    return 2;
+}
+
+// The scans make the scanned folder and the program folder the current directory: every path
+// of the command line is fixed before anything runs.
+std::string absolute(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// What start-up gives the image window: templates, metrics, colours, the bitmap table and the
+// hidden notice window.
+void prepareWindows(App& app) {
+    ui::Toolkit& tk = app.tk;
+    registerCoreForms(tk);
+    registerViewerForms(tk);
+    CoreState& c = app.core;
+    c.ScreenWidth = tk.screenWidth();
+    c.ScreenHeight = tk.screenHeight();
+    c.FrameWidth = tk.frameWidth();
+    c.FrameHeight = tk.frameHeight();
+    c.CaptionHeight = tk.captionHeight();
+    c.MenuHeight = tk.menuHeight();
+    c.MaxClientWidth = c.ScreenWidth - 2 * c.FrameWidth - 20;
+    c.MaxClientHeight =
+        c.ScreenHeight - 2 * c.FrameHeight - c.CaptionHeight - c.MenuHeight - 30 - 20;
+    c.ImageBackColour = 0xFF0000;
+    LOADBITMAPS(app);
+    const ui::Handle notice = tk.createWindow("FORM4");
+    c.WindowHandle[WinNotice] = notice;
+    tk.setClientSize(notice, 0, 0);
+    tk.show(notice);
+}
+
+// info FILE, decode FILE OUT.bmp, scale FILE W H OUT.bmp
+int pictureCommand(App& app, const std::vector<std::string>& args) {
     const std::string& command = args[0];
     const bool info = command == "info" && args.size() == 2;
     const bool decode = command == "decode" && args.size() == 3;
@@ -155,10 +208,8 @@ int run(App& app, const std::vector<std::string>& args) {
     if (!info && !decode && !scale)
         return usage();
     std::optional<int> w, h;
-    if (scale && (!(w = side(args[2])) || !(h = side(args[3])))) {
-        std::fprintf(stderr, "lumicade-tool: W and H are whole numbers from 1 to %d\n", MaxSide);
-        return 2;
-    }
+    if (scale && (!(w = number(args[2], MaxSide)) || !(h = number(args[3], MaxSide))))
+        return badSize(MaxSide);
     const std::string& file = args[1];
     std::string decoder;
     if (auto reason = load(app, file, decoder))
@@ -174,23 +225,76 @@ int run(App& app, const std::vector<std::string>& args) {
     return 0;
 }
 
+// convert FILE OUT [W H]: saved as the image window saves it when shown at W x H.
+int convertCommand(App& app, const std::vector<std::string>& args) {
+    if (args.size() != 3 && args.size() != 5)
+        return usage();
+    std::optional<std::pair<int, int>> size;
+    if (args.size() == 5) {
+        const std::optional<int> w = number(args[3], kMaxShownSide);
+        const std::optional<int> h = number(args[4], kMaxShownSide);
+        if (!w || !h)
+            return badSize(kMaxShownSide);
+        size = std::pair{*w, *h};
+    }
+    const std::string file = absolute(args[1]);
+    if (!platform::fileExists(file))
+        return refuse(args[1], "no such file");
+    prepareWindows(app);
+    std::string reason;
+    if (CONVERTIMAGE(app, file, absolute(args[2]), size, reason) != 0)
+        return refuse(args[2], reason);
+    return 0;
+}
+
+// page FOLDER OUT.bmp [PAGE], with the paths fixed before the scans change the directory.
+int pageWithFixedPaths(App& app, const std::vector<std::string>& args) {
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (std::size_t k = 0; k < std::min<std::size_t>(rest.size(), 2); ++k)
+        if (!rest[k].empty())
+            rest[k] = absolute(rest[k]);
+    if ((rest.size() == 2 || rest.size() == 3) && !platform::folderExists(rest[0]))
+        return refuse(args[1], "no such folder");
+    return pageCommand(app, rest);
+}
+
+int run(App& app, const std::vector<std::string>& args) {
+    if (args[0] == "convert")
+        return convertCommand(app, args);
+    if (args[0] == "page")
+        return pageWithFixedPaths(app, args);
+    return pictureCommand(app, args);
+}
+
+// The program would stop to tell the user something: that message is the reason.
+int dialogReason(const ui::ScriptedDesk& desk, const ui::UnexpectedDialog& e) {
+    const std::string text = desk.shown().empty() ? e.what() : desk.shown().back().text;
+    std::fprintf(stderr, "lumicade-tool: %s\n", text.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The window system's notices are no business of a command-line tool's output.
-    setenv("QT_LOGGING_RULES", "*.warning=false", 0);
     try {
+        if (args[0] == "comment") // the store needs no windows
+            return COMMENTCOMMAND(platform::programFolder(), {args.begin() + 1, args.end()},
+                                  std::cout, std::cerr);
+        // The window system's notices are no business of a command-line tool's output.
+        setenv("QT_LOGGING_RULES", "*.warning=false", 0);
         ui::ScriptedDesk desk; // no window is shown: the toolkit only carries the drawing layer
         std::unique_ptr<ui::Toolkit> tk = ui::Toolkit::createForTests(desk);
         App app(*tk);
         initFolderPaths(app.folders, platform::programFolder(), homeFolderFromEnvironment());
-        return run(app, args);
-    } catch (const platform::PlatformError& e) {
-        std::fprintf(stderr, "lumicade-tool: %s\n", e.what());
-        return 1;
+        app.info.comments.folder = app.folders.Work.programFolder;
+        try {
+            return run(app, args);
+        } catch (const ui::UnexpectedDialog& e) {
+            return dialogReason(desk, e);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumicade-tool: %s\n", e.what());
         return 1;
