@@ -208,7 +208,8 @@ void LISTLOOP(App& app) {
     if (t.ListRow == -2)
         return;
     if (t.ListRow == -1) {
-        if (buttonDown(app, ui::MouseButton::Left) || buttonDown(app, ui::MouseButton::Right))
+        if (app.fileops.RenameOpen &&
+            (buttonDown(app, ui::MouseButton::Left) || buttonDown(app, ui::MouseButton::Right)))
             commitRename(app);
         return;
     }

@@ -114,6 +114,26 @@ TEST_F(ListTest, RestingOnRowsLeavesThemAsTheyWere) {
     EXPECT_EQ(ts().ListRow, -2);
 }
 
+TEST_F(ListTest, AClickWhileRenamingCarriesOutTheRename) {
+    int commits = 0;
+    ts().RenameCommit = [&](App& a) {
+        ++commits;
+        a.fileops.RenameOpen = false;
+    };
+    app.fileops.RenameOpen = true;
+    t.desk.setPointer(onScreen(300, 10)); // the column titles: no row
+    pressLeft();
+    LISTLOOP(app);
+    EXPECT_EQ(commits, 1);
+
+    app.fileops.RenameOpen = true;
+    restAt(row(4));
+    pressLeft();
+    LISTLOOP(app);
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(app.folders.ImageList[4].mark, 1) << "then the click selects";
+}
+
 TEST_F(ListTest, CommentTipOpensDownOrUpByRow) {
     const ui::Handle tip = picture(8);
     const ui::Rect client = t.tk.clientRect(window());
