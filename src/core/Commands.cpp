@@ -10,10 +10,15 @@
 #include "imaging/PluginNotice.h"
 #include "info/Edit.h"
 #include "info/InfoWindow.h"
+#include "thumbs/AreaDialog.h"
 #include "thumbs/InfoPage.h"
+#include "thumbs/ListMouse.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbHover.h"
 #include "thumbs/ThumbWindow.h"
+#include "thumbs/Toolbar.h"
+#include "thumbs/ToolbarActions.h"
+#include "thumbs/ToolbarBoxes.h"
 #include "thumbs/ViewCommands.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
@@ -112,6 +117,33 @@ void RUNCOMMAND(App& app, int code) {
     case 32:
         DELETEMARKED(app);
         break;
+    case 33:
+        SELECTALL(app);
+        break;
+    case 34:
+        DESELECTALL(app);
+        break;
+    case 35:
+        CLIPCOPY(app, 4, WinThumbs);
+        break;
+    case 36:
+        PAGECOLOUR(app);
+        break;
+    case 37:
+        VIEWTHUMBS(app);
+        break;
+    case 38:
+        VIEWINFO(app);
+        break;
+    case 39:
+        CLICKTOGGLE(app);
+        break;
+    case 40:
+        ONEPAGEFIT(app);
+        break;
+    case 400:
+        AREADIALOG(app);
+        break;
     case 41:
         turnPage(app, PAGEFIRST);
         break;
@@ -177,8 +209,12 @@ void RUNCOMMAND(App& app, int code) {
     }
 }
 
-void THUMBPAGEBOX(App&) {}
-void THUMBSIZEBOXES(App&) {}
+void THUMBPAGEBOX(App& app) {
+    PAGEBOX(app);
+}
+void THUMBSIZEBOXES(App& app) {
+    SIZEBOX(app);
+}
 void IMAGESIZEBOXES(App& app) {
     SIZEBOXES(app);
 }
@@ -186,32 +222,37 @@ void RENAMEENTER(App& app) {
     RENAMECOMMIT(app);
 }
 
+// The window under the pointer decides; the first row of the table that matches acts.
 void HOVER(App& app) {
     const ui::Handle under = app.tk.windowFromPoint(app.tk.cursorPos());
     if (under == 0)
         return;
+    const bool thumbs = windowExists(app, WinThumbs);
+    const bool image = windowExists(app, WinImage);
+    const CoreState& c = app.core;
     if (under == window(app, WinFolder) && windowExists(app, WinFolder)) {
         ICONHOVER(app);
-        return;
-    }
-    if (under == window(app, WinThumbs) && windowExists(app, WinThumbs)) {
+    } else if (thumbs && under == window(app, WinThumbs)) {
         if (app.thumbs.ViewMode == 0)
             THUMBHOVER(app);
-        return;
-    }
-    if (under == window(app, WinImage) && windowExists(app, WinImage)) {
+        else
+            LISTLOOP(app);
+    } else if (image && under == window(app, WinImage)) {
         if (app.tk.mouseDownIn(under, ui::MouseButton::Right) &&
             app.tk.menuEnabled(under, "f5m22")) {
             POPUPSHOWN(app);
             app.core.RedrawPending = 1;
         }
-        return;
-    }
-    if (under == app.core.PictureHandle[2] && windowExists(app, WinImage)) {
+    } else if (thumbs && under == c.PictureHandle[1]) {
+        THUMBTOOLBAR(app);
+    } else if (thumbs && under == c.PictureHandle[10]) {
+        INFOTOOLBAR(app);
+    } else if (image && under == c.PictureHandle[2]) {
         TOOLTIP(app);
-        return;
-    }
-    if (under == window(app, WinPluginNotice) && windowExists(app, WinPluginNotice)) {
+    } else if (thumbs &&
+               (under == c.EditHandle[1] || under == c.EditHandle[2] || under == c.EditHandle[3])) {
+        BOXHINTS(app);
+    } else if (under == window(app, WinPluginNotice) && windowExists(app, WinPluginNotice)) {
         imaging::NOTICEHOVER(app);
         app.core.RedrawPending = 1;
     }

@@ -2,11 +2,14 @@
 
 #include "core/App.h"
 #include "fileops/Connect.h"
+#include "fileops/CopyMove.h"
+#include "fileops/Delete.h"
 #include "info/Edit.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbWindow.h"
 #include "viewer/ImageWindow.h"
+#include "viewer/Saving.h"
 
 void CONNECTPARTS(App& app) {
     CONNECTFILEOPS(app);
@@ -18,5 +21,9 @@ void CONNECTPARTS(App& app) {
     app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
     app.viewer.Hooks.OpenDialog = [](App& a) { OPENDIALOG(a); };
     app.viewer.Hooks.EditStart = [](App& a, int mode) { EDITSTART(a, mode); };
+    app.thumbs.SavePage = [](App& a) { SAVEPAGE(a); };
+    app.thumbs.PrintPage = [](App& a) { EDITSTART(a, 3); };
+    app.thumbs.CopyMarked = [](App& a) { COPYMARKED(a); };
+    app.thumbs.DeleteMarked = [](App& a) { DELETEMARKED(a); };
     app.info.window.RedrawInfoList = [](App& a) { INFOPAGE(a); };
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
@@ -94,6 +95,10 @@ bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
         int code = vkOf(k->key());
         if (code != 0 && watched->isWidgetType() && !k->isAutoRepeat())
             impl_->keysDown[code] = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::MouseButtonPress ||
+               event->type() == QEvent::MouseButtonDblClick) {
+        pressedSinceRead_ |= static_cast<QMouseEvent*>(event)->button();
+        pressedAt_.start();
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         impl_->keysDown.clear(); // releases outside our windows never reach us
     }
@@ -110,17 +115,16 @@ Point LiveDesk::pointer() {
     return {p.x(), p.y()};
 }
 
+// A press is seen down at least once, even when its release came within the same pump; a press
+// nobody asked about soon after is forgotten, so it never turns into a later click elsewhere.
 bool LiveDesk::buttonDown(MouseButton button) {
-    Qt::MouseButtons b = QGuiApplication::mouseButtons();
-    switch (button) {
-    case MouseButton::Left:
-        return b & Qt::LeftButton;
-    case MouseButton::Right:
-        return b & Qt::RightButton;
-    case MouseButton::Middle:
-        return b & Qt::MiddleButton;
-    }
-    return false;
+    constexpr qint64 kLatchMs = 250;
+    const Qt::MouseButton qb = button == MouseButton::Left    ? Qt::LeftButton
+                               : button == MouseButton::Right ? Qt::RightButton
+                                                              : Qt::MiddleButton;
+    const bool latched = (pressedSinceRead_ & qb) && pressedAt_.elapsed() < kLatchMs;
+    pressedSinceRead_ &= ~Qt::MouseButtons(qb);
+    return latched || (QGuiApplication::mouseButtons() & qb);
 }
 
 bool LiveDesk::keyDown(int vkCode) {
@@ -153,7 +157,11 @@ Size LiveDesk::screenSize() {
 }
 
 Handle LiveDesk::windowAt(Point screen, Handle) {
-    Handle h = impl_->handleOf(QApplication::widgetAt(screen.x, screen.y));
+    QWidget* under = QApplication::widgetAt(screen.x, screen.y);
+    // An open menu or other pop-up lies over our windows but is none of them.
+    if (under && under->window()->windowType() == Qt::Popup)
+        return 0;
+    Handle h = impl_->handleOf(under);
     const Object* o = impl_->find(h);
     if (o && o->kind == Object::Kind::Control && !o->enabled)
         return o->window; // disabled controls are not found, their window is

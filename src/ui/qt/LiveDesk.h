@@ -3,6 +3,7 @@
 #include "ui/Desk.h"
 #include "ui/Toolkit.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 namespace ui {
@@ -34,6 +35,8 @@ protected:
 private:
     QWidget* ownerWidget(Handle owner);
     Toolkit::Impl* impl_ = nullptr;
+    Qt::MouseButtons pressedSinceRead_;
+    QElapsedTimer pressedAt_;
 };
 
 } // namespace ui
