@@ -276,7 +276,9 @@ Step copyEntry(App& app, int i) {
     if (!platform::fileExists(source))
         return refuse(app, e, source + " が見つからないのでコピー出来ません。");
     app.core.OperationCode = OpCopyMove;
-    const bool copied = RETRYING(app, [&] { platform::copyFile(source, target); });
+    // Flushed once for the whole batch: a move waits for that flush before deleting any source.
+    const bool copied = RETRYING(
+        app, [&] { platform::copyFile(source, target, platform::CopyDurability::Deferred); });
     return copied ? Step::Next : Step::GaveUp;
 }
 
@@ -330,6 +332,14 @@ private:
 
 std::string upToNul(const std::string& s) {
     return s.substr(0, s.find('\0'));
+}
+
+// The copies of a move are on the disk before any source goes, so that a crash or a failing disk
+// never loses both. False when the handler gave the flush up: then every source stays.
+bool copiesOnDisk(App& app) {
+    app.core.OperationCode = OpCopyMove;
+    const std::string& folder = app.fileops.DestinationFolder;
+    return RETRYING(app, [&] { platform::syncFileSystemOf(folder); });
 }
 
 } // namespace
@@ -397,7 +407,8 @@ void MOVEFINISH(App& app) {
                 f.ImageList[i].mark = 1;
         return;
     }
-    DELETEMARKEDSTEP(app);
+    if (copiesOnDisk(app))
+        DELETEMARKEDSTEP(app);
 }
 
 void COPYMARKED(App& app) {
@@ -426,7 +437,7 @@ void MOVESHOWN(App& app) {
     ImageEntry& e = app.viewer.CurrentEntry;
     const std::uint8_t mark = e.mark;
     e.mark = 0;
-    if (result == CopyResult::Cancelled || mark != 1)
+    if (result == CopyResult::Cancelled || mark != 1 || !copiesOnDisk(app))
         return;
     DELETESHOWNSTEP(app, upToNul(e.folder) + upToNul(e.fileName));
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -103,9 +104,13 @@ void syncFolderOf(const std::string& path) {
     }
 }
 
+// How far replaceAtomically flushes: the file and the folder's new entry, the file only, nothing.
+enum class Flush { FileAndFolder, FileOnly, None };
+
 // Writes a temporary file beside target with fill(fd), then renames it over target.
 template <typename Fill>
-void replaceAtomically(const std::string& target, mode_t mode, const char* operation, Fill fill) {
+void replaceAtomically(const std::string& target, mode_t mode, const char* operation, Flush flush,
+                       Fill fill) {
     std::string tempPath;
     const int raw = createTempBeside(target, mode, tempPath);
     if (raw < 0)
@@ -113,7 +118,7 @@ void replaceAtomically(const std::string& target, mode_t mode, const char* opera
     Fd fd(raw);
     try {
         fill(fd.get(), tempPath);
-        if (::fsync(fd.get()) != 0)
+        if (flush != Flush::None && ::fsync(fd.get()) != 0)
             throwErrno("fsync", tempPath);
         if (fd.close() != 0)
             throwErrno("close", tempPath);
@@ -123,7 +128,46 @@ void replaceAtomically(const std::string& target, mode_t mode, const char* opera
         ::unlink(tempPath.c_str());
         throw;
     }
-    syncFolderOf(target);
+    if (flush == Flush::FileAndFolder)
+        syncFolderOf(target);
+}
+
+// The rest of `from` into `to` from the current positions, through a buffer.
+void copyThroughBuffer(int from, int to, const std::string& fromPath, const std::string& toPath) {
+    std::vector<std::uint8_t> chunk(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("read", fromPath);
+        }
+        if (n == 0)
+            return;
+        writeAll(to, chunk.data(), std::size_t(n), toPath);
+    }
+}
+
+// Copies inside the kernel where the file systems can. Wherever copy_file_range stops short (not
+// supported, across file systems, or a failure), the buffered copy goes on from the same
+// positions: it either finishes or reports which side failed.
+void copyContents(int from, int to, const std::string& fromPath, const std::string& toPath) {
+    constexpr std::size_t kStep = std::size_t(1) << 30;
+    ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL); // read-ahead only: nothing to report
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kStep, 0);
+        if (n > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (n == 0 && copiedAny)
+            return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // a 0 at once may also come from files that report no size (procfs and kin)
+    }
+    copyThroughBuffer(from, to, fromPath, toPath);
 }
 
 std::string sizeTextOf(std::uint64_t size) {
@@ -286,14 +330,15 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    replaceAtomically(path, mode, "write", [&](int fd, const std::string& tempPath) {
-        if (mode != 0666 && ::fchmod(fd, mode) != 0) // exactly the old mode, umask aside
-            throwErrno("chmod", tempPath);
-        writeAll(fd, bytes.data(), bytes.size(), tempPath);
-    });
+    replaceAtomically(path, mode, "write", Flush::FileAndFolder,
+                      [&](int fd, const std::string& tempPath) {
+                          if (mode != 0666 && ::fchmod(fd, mode) != 0) // the old mode, umask aside
+                              throwErrno("chmod", tempPath);
+                          writeAll(fd, bytes.data(), bytes.size(), tempPath);
+                      });
 }
 
-void copyFile(const std::string& from, const std::string& to) {
+void copyFile(const std::string& from, const std::string& to, CopyDurability durability) {
     const int raw = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw < 0)
         throwErrno("open", from);
@@ -305,26 +350,30 @@ void copyFile(const std::string& from, const std::string& to) {
         errno = EACCES;
         throwErrno("copy", to);
     }
+    struct stat old {};
+    const bool replaces = ::stat(to.c_str(), &old) == 0;
+    const Flush flush = durability == CopyDurability::Synced ? Flush::FileAndFolder
+                        : replaces                           ? Flush::FileOnly
+                                                             : Flush::None;
     const mode_t mode = st.st_mode & 0777;
-    replaceAtomically(to, mode, "copy", [&](int fd, const std::string& tempPath) {
+    replaceAtomically(to, mode, "copy", flush, [&](int fd, const std::string& tempPath) {
         if (::fchmod(fd, mode) != 0)
             throwErrno("chmod", tempPath);
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(source.get(), chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throwErrno("read", from);
-            }
-            if (n == 0)
-                break;
-            writeAll(fd, chunk, std::size_t(n), tempPath);
-        }
+        copyContents(source.get(), fd, from, tempPath);
         const timespec stamps[2] = {st.st_atim, st.st_mtim};
         if (::futimens(fd, stamps) != 0)
             throwErrno("set times", tempPath);
     });
+}
+
+void syncFileSystemOf(const std::string& folder) {
+    const int raw =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (raw < 0)
+        throwErrno("open", folder);
+    Fd fd(raw);
+    if (::syncfs(fd.get()) != 0)
+        throwErrno("sync", folder);
 }
 
 void deleteFile(const std::string& path) {
