@@ -1,5 +1,5 @@
 // Copy benchmark (not run by CI): 200 files of 5 MB copied by COPYMOVE into another folder on
-// the same disk without questions, against `cp` of the same files, side by side.
+// the same disk without questions, against `cp` of the same files, side by side in rounds.
 //   fileops_copy [FOLDER]   works in FOLDER (default: the system's temporary folder)
 #include "core/App.h"
 #include "fileops/CopyMove.h"
@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 200;
 constexpr std::size_t kBytes = 5u * 1000u * 1000u;
+constexpr int kRounds = 4;
 
 std::string fileName(int i) {
     char name[32];
@@ -94,10 +96,27 @@ int main(int argc, char** argv) {
         fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "lumicade-copy-bench";
     fs::remove_all(base);
     makeSources(base / "src");
-    const double ours = copyWithLumicade(base / "src", base / "ours");
-    const double cp = copyWithCp(base / "src", base / "cp");
-    std::printf("%d files of %zu bytes: COPYMOVE %.2f s, cp %.2f s, ratio %.2f\n", kFiles, kBytes,
-                ours, cp, ours / cp);
+    // Rounds alternate which copy goes first; each copy starts with nothing left to write back,
+    // so that neither pays for the other.
+    double oursTotal = 0, cpTotal = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        double ours = 0, cp = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            ::sync();
+            if ((round + turn) % 2 == 0)
+                ours = copyWithLumicade(base / "src", base / "ours");
+            else
+                cp = copyWithCp(base / "src", base / "cp");
+        }
+        fs::remove_all(base / "ours");
+        fs::remove_all(base / "cp");
+        std::printf("%d files of %zu bytes: COPYMOVE %.2f s, cp %.2f s, ratio %.2f\n", kFiles,
+                    kBytes, ours, cp, ours / cp);
+        oursTotal += ours;
+        cpTotal += cp;
+    }
+    std::printf("all rounds: COPYMOVE %.2f s, cp %.2f s, ratio %.2f\n", oursTotal, cpTotal,
+                oursTotal / cpTotal);
     fs::remove_all(base);
     return 0;
 }
