@@ -23,6 +23,7 @@ constexpr int kNameX = 128;
 constexpr int kTypeX = kNameX + 210;
 constexpr int kRowHeight = 18;
 constexpr int kListFontSize = 13;
+constexpr std::uint8_t kSelectCode = 5; // the red band of a selected row
 
 std::string baseOf(const std::string& name) {
     return name.substr(0, name.find('.'));
@@ -89,13 +90,20 @@ void redrawRow(App& app, const ImageEntry& e, const std::string& oldName) {
     const ui::ColorRef back = thumbs::pageColour(app);
     const ui::ColorRef ink = ui::colourOfCode(app.thumbs.TextColour);
     const int oldNameWidth = tk.textWidth(w, listName(app, w, baseOf(oldName)));
-    tk.fillRect(w, {kRowClearX, top}, {kNameX + oldNameWidth + 1, top + kRowHeight - 1}, back);
     const std::string oldType = extensionOf(oldName);
     const int oldTypeWidth = tk.textWidth(w, oldType.empty() ? "" : oldType.substr(1));
-    tk.fillRect(w, {kTypeX - 2, top}, {kTypeX + oldTypeWidth + 1, top + kRowHeight - 1}, back);
+    const int bottom = top + kRowHeight - 1;
+    const ui::Point cells[][2] = {{{kRowClearX, top}, {kNameX + oldNameWidth + 1, bottom}},
+                                  {{kTypeX - 2, top}, {kTypeX + oldTypeWidth + 1, bottom}}};
+    for (const auto& cell : cells)
+        tk.fillRect(w, cell[0], cell[1], back);
     tk.drawText(w, kNameX, top + 2, listName(app, w, baseOf(e.fileName)), ink);
     const std::string type = extensionOf(e.fileName);
     tk.drawText(w, kTypeX, top + 2, type.empty() ? "" : type.substr(1), ink);
+    // A selected row keeps its band (exclusive-or) over the cells just repainted.
+    if (e.mark == 1)
+        for (const auto& cell : cells)
+            tk.fillRect(w, cell[0], cell[1], ui::colourOfCode(kSelectCode), ui::DrawMode::Xor);
     tk.setFont(w, kept);
 }
 

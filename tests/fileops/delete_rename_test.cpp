@@ -5,6 +5,8 @@
 #include "fileops/Rename.h"
 #include "imaging/Palettes.h"
 #include "info/CommentStore.h"
+#include "thumbs/InfoPage.h"
+#include "thumbs/ListMouse.h"
 #include "thumbs/OpenFile.h"
 #include "viewer/ImageWindow.h"
 
@@ -242,6 +244,31 @@ TEST_F(DeleteTest, RenameMessagesAndTheBoxOverTheName) {
     EXPECT_EQ(boxes[1].icon, ui::Icon::Warning);
     EXPECT_EQ(tk.selectionLength(box), 6);
     EXPECT_TRUE(app.fileops.RenameOpen);
+}
+
+// Renaming in the list follows a right click, which selected the row: the repainted name and
+// type cells keep the row's band, and the other cells are left as they were.
+TEST_F(DeleteTest, ListRenameKeepsTheSelectedRowsBand) {
+    three();
+    app.thumbs.ViewMode = 1;
+    INFOPAGE(app);
+    const int i = indexOf("b.bmp");
+    const int row = i - (int(app.thumbs.PageNumber) - 1) * app.thumbs.PerPage;
+    const ui::Handle w = thumbs::thumbWindow(app);
+    const int top = app.folders.ImageList[i].cellY;
+    const ui::ColorRef plain = tk.pixel(w, 124, top + 1);
+    app.folders.ImageList[i].mark = 1;
+    LISTBAND(app, row, 5);
+    const ui::ColorRef banded = tk.pixel(w, 124, top + 1);
+    ASSERT_NE(banded, plain);
+    RENAMEBEGIN(app, i);
+    tk.typeText(thumbs::editBox(app, 7), "bb.bmp");
+    RENAMECOMMIT(app);
+    ASSERT_TRUE(fs::exists(src("bb.bmp")));
+    for (int x : {124, 200, 336, 600})
+        EXPECT_EQ(tk.pixel(w, x, top + 1), banded) << x;
+    LISTBAND(app, row, 5);
+    EXPECT_EQ(tk.pixel(w, 124, top + 1), plain);
 }
 
 TEST_F(DeleteTest, RightClickThenEscapeReportsDismissal) {
