@@ -243,7 +243,7 @@ int convertCommand(App& app, const std::vector<std::string>& args) {
     prepareWindows(app);
     std::string reason;
     if (CONVERTIMAGE(app, file, absolute(args[2]), size, reason) != 0)
-        return refuse(args[2], reason);
+        return refuse(args[1] + " -> " + args[2], reason); // either side may be the cause
     return 0;
 }
 
