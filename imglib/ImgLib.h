@@ -100,6 +100,9 @@ public:
     // Number of live handles (a leak check for callers' tests).
     std::size_t liveHandles() const;
 
+    // The guards this library decodes under.
+    const Limits& limits() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

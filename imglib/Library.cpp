@@ -216,6 +216,10 @@ void Library::DeleteDIB(Handle h) {
     impl_->table.erase(h);
 }
 
+const Limits& Library::limits() const {
+    return impl_->limits;
+}
+
 std::size_t Library::liveHandles() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->table.size();

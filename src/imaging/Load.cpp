@@ -4,6 +4,7 @@
 #include "folders/ImageFormats.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Slots.h"
+#include "imaging/ThumbDecode.h"
 #include "platform/DibPixels.h"
 #include "platform/Files.h"
 
@@ -247,8 +248,15 @@ void LOADBYREC(App& app) {
     const int format = load.CurrentEntry >= 0 && std::size_t(load.CurrentEntry) < list.size()
                            ? list[std::size_t(load.CurrentEntry)].format
                            : 0;
+    st.Loader.ThumbFileHeader.reset();
     if (format == 1) {
         BMPREAD(st);
+    } else if (format >= 2 && format <= 4 && load.LoadPurpose == 0 &&
+               (st.Loader.ThumbMinWidth > 0 || st.Loader.ThumbMinHeight > 0)) {
+        // Thumbnails: a reduced picture where the decoder can make one.
+        ADOPTTHUMB(st, decodeForThumbnail(st.Loader.ImageLibrary, load.SourceFileName, format,
+                                          st.Loader.ThumbMinWidth, st.Loader.ThumbMinHeight));
+        return;
     } else if (format >= 2 && format <= 4) {
         imglib::Library& lib = st.Loader.ImageLibrary;
         const imglib::Handle h = (lib.*decoderForFormat(format))(load.SourceFileName);

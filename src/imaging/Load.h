@@ -35,7 +35,8 @@ std::string_view pluginForPosition(int position);
 void LOADBYNAME(App& app);
 
 // LOADBYREC: loads Load.SourceFileName with the decoder of the format of ImageList entry
-// Load.CurrentEntry; never reduces colours.
+// Load.CurrentEntry; never reduces colours. For thumbnails (purpose 0) with Loader.ThumbMinWidth
+// or ThumbMinHeight set, library formats go through decodeForThumbnail and ADOPTTHUMB.
 void LOADBYREC(App& app);
 
 // DIBCHECK: false, with the load failure flag set, for 0 and the library's failure values.

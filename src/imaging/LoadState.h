@@ -5,6 +5,7 @@
 #include "imglib/ImgLib.h"
 #include "plugins/PluginApi.h"
 
+#include <optional>
 #include <string>
 
 namespace imaging {
@@ -14,6 +15,14 @@ struct LoadState {
     PluginCache Plugins;
     std::string PluginInfo = std::string(256, ' '); // re-created before each plug-in load
     PluginPictureInfo PictureInfo{};
+
+    // Thumbnail loads (purpose 0) of library formats decode a reduced picture of at least this
+    // size where the decoder can; 0 x 0 decodes whole.
+    int ThumbMinWidth = 0;
+    int ThumbMinHeight = 0;
+    // The file's own header after a thumbnail load that gave a reduced picture, which the
+    // image-list entry takes instead of slot 0's.
+    std::optional<platform::BitmapInfoHeader> ThumbFileHeader;
 };
 
 } // namespace imaging

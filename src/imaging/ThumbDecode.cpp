@@ -1,0 +1,145 @@
+#include "imaging/ThumbDecode.h"
+
+#include "imaging/BmpFile.h"
+#include "imaging/Load.h"
+#include "imaging/Slots.h"
+
+#include <cstring>
+#include <new>
+
+namespace imaging {
+
+namespace {
+
+// Rows of the picture libjpeg gives at the smallest scale 1/8, 1/4, 1/2 reaching the minimum.
+std::size_t reducedJpegBytes(const platform::BitmapInfoHeader& h, int minWidth, int minHeight) {
+    platform::BitmapInfoHeader r = h;
+    for (int denom = 8; denom > 1; denom /= 2) {
+        r.biWidth = (h.biWidth + denom - 1) / denom;
+        r.biHeight = (h.biHeight + denom - 1) / denom;
+        if (r.biWidth >= minWidth && r.biHeight >= minHeight)
+            return std::size_t(computedImageSize(r));
+    }
+    return std::size_t(computedImageSize(h));
+}
+
+using Decoder = imglib::Handle (imglib::Library::*)(const std::string&);
+
+Decoder fullDecoder(int format) {
+    return format == 2   ? &imglib::Library::JPGtoDIB
+           : format == 3 ? &imglib::Library::PNGtoDIB
+                         : &imglib::Library::GIFtoDIB;
+}
+
+// The handle's packed bitmap copied out as description and pixel rows; the handle deleted.
+void takeHandle(imglib::Library& lib, imglib::Handle h, ThumbPicture& out) {
+    void* info = nullptr;
+    void* unused1 = nullptr;
+    void* bits = nullptr;
+    void* unused2 = nullptr;
+    lib.MapDIB(h, info, unused1, bits, unused2);
+    if (info == nullptr || bits == nullptr) {
+        out.status = imglib::ErrUnsupported;
+        lib.DeleteDIB(h);
+        return;
+    }
+    platform::BitmapInfoHeader header;
+    std::memcpy(&header, info, sizeof header);
+    const auto* d = static_cast<const std::uint8_t*>(info);
+    const auto* p = static_cast<const std::uint8_t*>(bits);
+    try {
+        out.description.assign(d, d + 40 + 4 * fileColourEntries(header));
+        out.pixels.assign(p, p + computedImageSize(header));
+        out.status = 0;
+    } catch (const std::bad_alloc&) {
+        out.status = imglib::ErrTooLarge;
+    }
+    lib.DeleteDIB(h);
+}
+
+} // namespace
+
+bool withinLimits(const platform::BitmapInfoHeader& h, const imglib::Limits& limits) {
+    const std::int64_t w = h.biWidth;
+    const std::int64_t rows = h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight;
+    return w <= limits.maxSide && rows <= limits.maxSide && w * rows <= limits.maxPixels;
+}
+
+ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, int format,
+                                int minWidth, int minHeight, const Admit& admit) {
+    ThumbPicture out;
+    platform::BitmapInfo info{};
+    const bool known = lib.headerOf(path, info) == 0;
+    const platform::BitmapInfoHeader& header = info.bmiHeader;
+    if (known && !withinLimits(header, lib.limits())) {
+        out.status = imglib::ErrTooLarge;
+        return out;
+    }
+    const bool reducible = format == 2 && known && (minWidth > 0 || minHeight > 0);
+    const std::size_t bytes = !known      ? 0
+                              : reducible ? reducedJpegBytes(header, minWidth, minHeight)
+                                          : std::size_t(computedImageSize(header));
+    if (admit && !admit(bytes)) {
+        out.abandoned = true;
+        return out;
+    }
+    const imglib::Handle h = reducible ? lib.JPGtoDIBScaled(path, minWidth, minHeight)
+                                       : (lib.*fullDecoder(format))(path);
+    if (imglib::isFailure(h)) {
+        out.status = h;
+        return out;
+    }
+    takeHandle(lib, h, out);
+    if (out.status != 0)
+        return out;
+    platform::BitmapInfoHeader decoded;
+    std::memcpy(&decoded, out.description.data(), sizeof decoded);
+    out.reduced = reducible && (decoded.biWidth != header.biWidth ||
+                                std::abs(decoded.biHeight) != std::abs(header.biHeight));
+    out.fileHeader = out.reduced ? header : decoded;
+    return out;
+}
+
+ThumbPicture thumbFromBgr(const imglib::BgrPicture& picture,
+                          const platform::BitmapInfoHeader& fileHeader) {
+    ThumbPicture out;
+    platform::BitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = picture.width;
+    h.biHeight = picture.height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = platform::BI_RGB;
+    const std::int64_t size = computedImageSize(h);
+    h.biSizeImage = std::uint32_t(size);
+    out.description.resize(40);
+    std::memcpy(out.description.data(), &h, 40);
+    const std::size_t rowBytes = std::size_t(size / picture.height);
+    const std::size_t used = std::size_t(picture.width) * 3;
+    out.pixels.assign(std::size_t(size), 0);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(out.pixels.data() + std::size_t(picture.height - 1 - y) * rowBytes,
+                    picture.pixels.data() + std::size_t(y) * used, used);
+    out.status = 0;
+    out.reduced = true;
+    out.fileHeader = fileHeader;
+    return out;
+}
+
+void ADOPTTHUMB(ImagingState& st, const ThumbPicture& picture) {
+    LoadGlobals& load = st.Load;
+    load.LoadFailed = 0;
+    st.Loader.ThumbFileHeader.reset();
+    if (picture.status != 0 || picture.abandoned) {
+        load.LoadFailed = 1;
+        return;
+    }
+    if (!DIBIMPORT(st, picture.description, picture.pixels))
+        return;
+    if (picture.reduced)
+        st.Loader.ThumbFileHeader = picture.fileHeader;
+    if (load.LoadPurpose != 3)
+        DEFPALETTE(st);
+}
+
+} // namespace imaging
