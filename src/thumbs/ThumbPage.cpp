@@ -9,6 +9,7 @@
 #include "imaging/Slots.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "thumbs/PageAhead.h"
 #include "thumbs/ThumbLayout.h"
 #include "thumbs/ThumbWindow.h"
 #include "ui/ColourTable.h"
@@ -113,8 +114,26 @@ bool loadEntry(App& app, int idx) {
     load.SourceFileName = e.folder + e.fileName;
     load.LoadPurpose = 0;
     load.CurrentEntry = std::int16_t(idx);
+    // Decode-ahead: JPEG, PNG and GIF files come decoded (reduced) from the workers.
+    if (thumbs::takePageDecode(app, idx))
+        return load.LoadFailed == 0;
+    app.imaging.Loader.ThumbMinWidth = app.thumbs.ThumbWidth;
+    app.imaging.Loader.ThumbMinHeight = app.thumbs.ThumbHeight;
     imaging::LOADBYREC(app);
     return load.LoadFailed == 0;
+}
+
+// After a reduced decode the entry keeps the size, bit count and resolutions of the file.
+void takeFileHeader(App& app, int idx) {
+    const auto& file = app.imaging.Loader.ThumbFileHeader;
+    if (!file)
+        return;
+    ImageEntry& e = app.folders.ImageList[idx];
+    e.width = file->biWidth;
+    e.height = file->biHeight;
+    e.bitCount = std::int16_t(file->biBitCount);
+    e.xPelsPerMeter = file->biXPelsPerMeter;
+    e.yPelsPerMeter = file->biYPelsPerMeter;
 }
 
 // The page buffer goes to the window through the work file, which then fills slot 4.
@@ -263,6 +282,7 @@ void THUMBPAGE(App& app) {
     int x = t.OriginX;
     int y = t.OriginY;
     const int first = (int(t.PageNumber) - 1) * t.PerPage;
+    thumbs::planPageDecodes(app);
     for (int idx = first; idx < first + t.PerPage;) {
         if (idx == first)
             t.CurrentIndex = idx;
@@ -281,6 +301,7 @@ void THUMBPAGE(App& app) {
         e.cellX = x;
         e.cellY = y;
         TAKEHEADER(app, idx);
+        takeFileHeader(app, idx);
         if (!paletted)
             tk.processPending();
         x += t.ThumbWidth + t.GapX;

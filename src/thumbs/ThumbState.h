@@ -8,9 +8,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 struct App;
+
+namespace thumbs {
+class DecodeAhead;
+}
 
 struct ThumbState {
     // 0 pages of thumbnails, 1 the information list.
@@ -114,4 +120,12 @@ struct ThumbState {
     std::string AreaHeightRange;
     std::string AreaWidthResult;
     std::string AreaHeightResult;
+
+    // Decode-ahead of the thumbnail pages, made by the first page that has a JPEG, PNG or GIF
+    // file. DecodeWorkers: its threads, -1 as many as the machine has cores (less the page's
+    // own), 0 none (every file decoded in turn by the page itself). ThumbCacheFolder: the shared
+    // thumbnail cache, unset for the desktop's own folder, "" for none.
+    std::shared_ptr<thumbs::DecodeAhead> Ahead;
+    int DecodeWorkers = -1;
+    std::optional<std::string> ThumbCacheFolder;
 };

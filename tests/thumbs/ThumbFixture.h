@@ -54,6 +54,7 @@ protected:
         app.core.WindowHandle[WinNotice] = canvas;
         t.tk.setClientSize(canvas, 0, 0);
         t.tk.show(canvas);
+        app.thumbs.ThumbCacheFolder = ""; // tests never touch the desktop's thumbnail cache
         app.folders.LoaderAvailable.fill(0);
         for (int f = 1; f <= 4; ++f)
             app.folders.LoaderAvailable[f] = 1;

@@ -1,0 +1,211 @@
+#include "thumbs/DecodeAhead.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace thumbs {
+
+namespace {
+
+// A cached thumbnail serves a true-colour file whose header reads and that the library would
+// decode, when it is at least as large as the thumbnail or the file itself.
+std::optional<imaging::ThumbPicture> fromCache(const imglib::Library& lib, const ThumbCache& cache,
+                                               const DecodeJob& job, const FileStamp& stamp,
+                                               const platform::BitmapInfoHeader& header) {
+    if (header.biBitCount != 24 || !imaging::withinLimits(header, lib.limits()))
+        return std::nullopt;
+    const std::optional<imglib::BgrPicture> found = cache.find(job.path, stamp);
+    if (!found)
+        return std::nullopt;
+    const int fileHeight = std::abs(header.biHeight);
+    const bool wide = found->width >= job.minWidth || found->width >= header.biWidth;
+    const bool tall = found->height >= job.minHeight || found->height >= fileHeight;
+    if (!wide || !tall)
+        return std::nullopt;
+    return imaging::thumbFromBgr(*found, header);
+}
+
+bool recordedAsFailure(std::uint32_t status) {
+    return status == imglib::ErrBadData || status == imglib::ErrUnsupported;
+}
+
+} // namespace
+
+DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, const DecodeJob& job,
+                              const imaging::Admit& admit) {
+    DecodeResult r;
+    r.stamp = stampOf(job.path);
+    const bool cached = r.stamp && cache.holds(job.path) && job.minWidth <= ThumbCache::LargeSize &&
+                        job.minHeight <= ThumbCache::LargeSize;
+    int minWidth = job.minWidth;
+    int minHeight = job.minHeight;
+    if (cached) {
+        platform::BitmapInfo info{};
+        if (lib.headerOf(job.path, info) == 0) {
+            const platform::BitmapInfoHeader& h = info.bmiHeader;
+            if (auto picture = fromCache(lib, cache, job, *r.stamp, h)) {
+                r.picture = std::move(*picture);
+                return r;
+            }
+            // Decoded large enough for the cache's thumbnail as well.
+            const auto [w, ht] = ThumbCache::largeSize(h.biWidth, std::abs(h.biHeight));
+            minWidth = std::max(minWidth, w);
+            minHeight = std::max(minHeight, ht);
+        }
+        if (cache.failedBefore(job.path, *r.stamp)) {
+            r.picture.status = imglib::ErrBadData;
+            return r;
+        }
+    }
+    r.picture = imaging::decodeForThumbnail(lib, job.path, job.format, minWidth, minHeight, admit);
+    if (r.picture.abandoned)
+        return r;
+    if (stampOf(job.path) != r.stamp) {
+        r.stamp.reset();
+        return r;
+    }
+    if (cached && r.picture.status == 0)
+        cache.store(job.path, *r.stamp, job.format, r.picture);
+    else if (cached && recordedAsFailure(r.picture.status))
+        cache.storeFailure(job.path, *r.stamp);
+    return r;
+}
+
+DecodeAhead::DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
+                         std::size_t budgetBytes)
+    : lib_(lib), cache_(std::move(cache)), budget_(budgetBytes) {
+    for (unsigned i = 0; i < workers; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+DecodeAhead::~DecodeAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void DecodeAhead::drop(std::unordered_map<std::string, Entry>::iterator it) {
+    Entry& e = it->second;
+    if (e.stage == Stage::Running) {
+        e.dropped = true;
+        return;
+    }
+    held_ -= e.bytes;
+    entries_.erase(it);
+}
+
+void DecodeAhead::plan(const std::vector<DecodeJob>& jobs) {
+    {
+        std::lock_guard lock(mutex_);
+        std::unordered_map<std::string, const DecodeJob*> next;
+        for (const DecodeJob& job : jobs)
+            next.emplace(job.path, &job);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            const auto found = next.find(it->first);
+            auto current = it++;
+            if (found == next.end() || !(*found->second == current->second.job))
+                drop(current);
+            else
+                current->second.dropped = false;
+        }
+        queue_.clear();
+        for (const DecodeJob& job : jobs) {
+            const auto [it, added] = entries_.try_emplace(job.path);
+            if (added)
+                it->second.job = job;
+            if (it->second.stage == Stage::Queued && !it->second.dropped)
+                queue_.push_back(job.path);
+        }
+    }
+    changed_.notify_all();
+}
+
+bool DecodeAhead::wanted(const std::string& path) const {
+    const auto it = entries_.find(path);
+    return !stopping_ && it != entries_.end() && !it->second.dropped;
+}
+
+bool DecodeAhead::admit(const std::string& path, std::size_t bytes, std::size_t& admitted) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+        return !wanted(path) || held_ == 0 || held_ + bytes <= budget_ || waitingFor_ == path;
+    });
+    if (!wanted(path))
+        return false;
+    held_ += bytes;
+    admitted = bytes;
+    return true;
+}
+
+void DecodeAhead::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        const std::string path = std::move(queue_.front());
+        queue_.pop_front();
+        const auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.stage != Stage::Queued)
+            continue;
+        it->second.stage = Stage::Running;
+        const DecodeJob job = it->second.job;
+        lock.unlock();
+        std::size_t admitted = 0;
+        DecodeResult result = produceThumbnail(
+            lib_, cache_, job, [&](std::size_t bytes) { return admit(path, bytes, admitted); });
+        lock.lock();
+        const auto done = entries_.find(path);
+        if (done == entries_.end() || done->second.dropped || result.picture.abandoned) {
+            held_ -= admitted;
+            if (done != entries_.end())
+                entries_.erase(done);
+        } else {
+            done->second.stage = Stage::Done;
+            done->second.bytes = admitted;
+            done->second.result = std::move(result);
+        }
+        changed_.notify_all();
+    }
+}
+
+DecodeResult DecodeAhead::take(const DecodeJob& job) {
+    std::optional<DecodeResult> result;
+    {
+        std::unique_lock lock(mutex_);
+        auto it = entries_.find(job.path);
+        if (it != entries_.end() && !(it->second.job == job)) {
+            drop(it);
+            it = entries_.end();
+        }
+        if (it != entries_.end() && it->second.stage == Stage::Running) {
+            waitingFor_ = job.path;
+            changed_.notify_all();
+            changed_.wait(lock, [&] {
+                const auto e = entries_.find(job.path);
+                return e == entries_.end() || e->second.stage != Stage::Running;
+            });
+            waitingFor_.clear();
+            it = entries_.find(job.path);
+        }
+        if (it != entries_.end() && it->second.stage == Stage::Done) {
+            result = std::move(it->second.result);
+            held_ -= it->second.bytes;
+            changed_.notify_all();
+        }
+        if (it != entries_.end())
+            entries_.erase(it); // a queued one is skipped by the workers from now on
+    }
+    if (!result)
+        result = produceThumbnail(lib_, cache_, job);
+    if (result->stamp != stampOf(job.path))
+        result = produceThumbnail(lib_, cache_, job);
+    return std::move(*result);
+}
+
+} // namespace thumbs

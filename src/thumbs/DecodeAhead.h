@@ -1,0 +1,92 @@
+#pragma once
+// Decode-ahead of a thumbnail page: worker threads decode the files of the page, then of the
+// next one, into plain pictures (reduced where the format allows, or taken from the shared
+// thumbnail cache), while the page's own thread draws them one by one in the page's order.
+// The workers call only the image library and the cache; they never see App or the toolkit.
+#include "imaging/ThumbDecode.h"
+#include "thumbs/ThumbCache.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace thumbs {
+
+// One file to decode for a thumbnail of at least minWidth x minHeight (ImageFormat 2 to 4).
+struct DecodeJob {
+    std::string path;
+    int format = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+    bool operator==(const DecodeJob&) const = default;
+};
+
+struct DecodeResult {
+    imaging::ThumbPicture picture;
+    std::optional<FileStamp> stamp; // the file as it was decoded; nothing if it changed meanwhile
+};
+
+// One job on the calling thread: the cache (when it holds the file and the thumbnail fits in its
+// size), else a decode, whose thumbnail or failure then goes into the cache.
+DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, const DecodeJob& job,
+                              const imaging::Admit& admit = {});
+
+class DecodeAhead {
+public:
+    // Pictures waiting to be drawn, and decodes under way, stay below budgetBytes together (one
+    // at a time may exceed it).
+    static constexpr std::size_t DefaultBudget = std::size_t(128) << 20;
+
+    DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
+                std::size_t budgetBytes = DefaultBudget);
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // The jobs wanted from now on, in the order they will be taken. Queued jobs and pictures not
+    // among them are dropped; decodes under way that are not are thrown away when they end.
+    void plan(const std::vector<DecodeJob>& jobs);
+
+    // The picture of the job, of the file as it is now: a finished one, else the one under way
+    // (waiting for it alone), else decoded on this thread. A picture of a file that has changed
+    // since is decoded again.
+    DecodeResult take(const DecodeJob& job);
+
+    const ThumbCache& cache() const { return cache_; }
+    unsigned workers() const { return unsigned(threads_.size()); }
+
+private:
+    enum class Stage { Queued, Running, Done };
+    struct Entry {
+        DecodeJob job;
+        Stage stage = Stage::Queued;
+        bool dropped = false; // left out of the plan while running
+        std::size_t bytes = 0;
+        DecodeResult result;
+    };
+
+    void work();
+    bool admit(const std::string& path, std::size_t bytes, std::size_t& admitted);
+    void drop(std::unordered_map<std::string, Entry>::iterator it);
+    bool wanted(const std::string& path) const;
+
+    imglib::Library& lib_;
+    const ThumbCache cache_;
+    const std::size_t budget_;
+    std::mutex mutex_;
+    std::condition_variable changed_; // queue, budget or a decode's end
+    std::deque<std::string> queue_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::size_t held_ = 0; // bytes of finished pictures and admitted decodes
+    std::string waitingFor_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace thumbs

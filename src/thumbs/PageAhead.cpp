@@ -1,0 +1,67 @@
+#include "thumbs/PageAhead.h"
+
+#include "core/App.h"
+#include "imaging/ThumbDecode.h"
+#include "thumbs/DecodeAhead.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace thumbs {
+
+namespace {
+
+bool libraryFormat(int format) {
+    return format >= 2 && format <= 4;
+}
+
+DecodeJob jobFor(const App& app, const ImageEntry& e) {
+    return {e.folder + e.fileName, e.format, app.thumbs.ThumbWidth, app.thumbs.ThumbHeight};
+}
+
+unsigned workerCount(int setting) {
+    if (setting >= 0)
+        return unsigned(setting);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max(1u, cores > 1 ? cores - 1 : 1u);
+}
+
+ThumbCache cacheFor(const ThumbState& t) {
+    const bool fits =
+        t.ThumbWidth <= ThumbCache::LargeSize && t.ThumbHeight <= ThumbCache::LargeSize;
+    if (!fits)
+        return ThumbCache();
+    return ThumbCache(t.ThumbCacheFolder ? *t.ThumbCacheFolder : sharedThumbnailFolder());
+}
+
+} // namespace
+
+void planPageDecodes(App& app) {
+    ThumbState& t = app.thumbs;
+    const FolderState& f = app.folders;
+    std::vector<DecodeJob> jobs;
+    const int first = std::max(0, (int(t.PageNumber) - 1) * t.PerPage);
+    const int end = std::min(f.ImageCount, first + 2 * t.PerPage);
+    for (int i = first; i < end; ++i)
+        if (libraryFormat(f.ImageList[std::size_t(i)].format))
+            jobs.push_back(jobFor(app, f.ImageList[std::size_t(i)]));
+    if (!t.Ahead && (jobs.empty() || t.DecodeWorkers == 0))
+        return;
+    ThumbCache cache = cacheFor(t);
+    // The cache follows the thumbnail size (used only up to its own size) and the setting.
+    if (!t.Ahead || t.Ahead->cache().folder() != cache.folder())
+        t.Ahead = std::make_shared<DecodeAhead>(app.imaging.Loader.ImageLibrary, std::move(cache),
+                                                workerCount(t.DecodeWorkers));
+    t.Ahead->plan(jobs);
+}
+
+bool takePageDecode(App& app, int idx) {
+    const ImageEntry& e = app.folders.ImageList[std::size_t(idx)];
+    if (!app.thumbs.Ahead || app.thumbs.DecodeWorkers == 0 || !libraryFormat(e.format))
+        return false;
+    const DecodeResult result = app.thumbs.Ahead->take(jobFor(app, e));
+    imaging::ADOPTTHUMB(app.imaging, result.picture);
+    return true;
+}
+
+} // namespace thumbs

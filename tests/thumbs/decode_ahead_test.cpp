@@ -1,0 +1,109 @@
+// Reduced decoding and the decode-ahead of thumbnail pages.
+#include "ahead_fixture.h"
+#include "imaging/Slots.h"
+#include "thumbs/DecodeAhead.h"
+#include "thumbs/ThumbPage.h"
+
+#include <cstdio>
+
+namespace thumbstest {
+namespace {
+
+class DecodeAheadTest : public AheadFixture {
+protected:
+    struct Page {
+        std::vector<std::string> names;
+        std::vector<std::pair<int, int>> cells;
+        std::vector<std::uint8_t> pixels; // slot 4: the page as drawn
+        float pageCount = 0;
+    };
+
+    Page draw(int workers, int page) {
+        app.thumbs.Ahead.reset();
+        app.thumbs.DecodeWorkers = workers;
+        showImages();
+        if (page > 1) {
+            app.thumbs.PageNumber = float(page);
+            THUMBPAGE(app);
+        }
+        Page p;
+        const int first = (page - 1) * app.thumbs.PerPage;
+        for (int i = first; i < app.folders.ImageCount && i < first + app.thumbs.PerPage; ++i) {
+            const ImageEntry& e = app.folders.ImageList[std::size_t(i)];
+            p.names.push_back(e.fileName);
+            p.cells.emplace_back(e.cellX, e.cellY);
+        }
+        p.pixels = app.imaging.Slots.PixelString[4];
+        p.pageCount = app.thumbs.PageCount;
+        return p;
+    }
+};
+
+// The entry keeps what the file's header says, not the reduced picture's size.
+TEST_F(DecodeAheadTest, EntryTakesTheFilesHeaderAfterAReducedDecode) {
+    writeJpeg("big.jpg", 0x3366CC, 1200, 900);
+    platform::BitmapInfo header{};
+    ASSERT_EQ(app.imaging.Loader.ImageLibrary.headerOf(images.folder() + "big.jpg", header), 0u);
+    for (int workers : {0, 3}) {
+        app.thumbs.Ahead.reset();
+        app.thumbs.DecodeWorkers = workers;
+        showImages();
+        const ImageEntry& e = app.folders.ImageList[0];
+        EXPECT_EQ(app.imaging.Slots.Description[0].bmiHeader.biWidth, 150) << workers; // 1/8
+        EXPECT_EQ(e.width, header.bmiHeader.biWidth);
+        EXPECT_EQ(e.height, header.bmiHeader.biHeight);
+        EXPECT_EQ(e.bitCount, header.bmiHeader.biBitCount);
+        EXPECT_EQ(e.xPelsPerMeter, 2835);
+        EXPECT_EQ(e.yPelsPerMeter, 2835);
+    }
+}
+
+// With a corrupt JPEG in the middle, both pages look and end the same with and without workers.
+TEST_F(DecodeAheadTest, PagesEqualTheSequentialDrawingCellForCell) {
+    for (int i = 1; i <= 30; ++i) {
+        char name[16];
+        const bool jpeg = i % 3 != 0;
+        std::snprintf(name, sizeof name, "f%02d.%s", i, jpeg ? "jpg" : "bmp");
+        if (i == 5)
+            writeBytes(name, std::string("\xFF\xD8\xFF\xE0 broken", 11));
+        else if (jpeg)
+            writeJpeg(name, ui::ColorRef(0x204060 + 0x030507 * i), 400 + 8 * i, 300);
+        else
+            writeBitmap(name, ui::ColorRef(0x605040 + 0x010203 * i));
+    }
+    for (int page : {1, 2}) {
+        const Page sequential = draw(0, page);
+        const Page ahead = draw(4, page);
+        ASSERT_FALSE(sequential.pixels.empty());
+        EXPECT_EQ(ahead.names, sequential.names) << page;
+        EXPECT_EQ(ahead.cells, sequential.cells) << page;
+        EXPECT_EQ(ahead.pageCount, sequential.pageCount) << page;
+        EXPECT_TRUE(ahead.pixels == sequential.pixels) << "page " << page;
+    }
+    EXPECT_EQ(app.folders.ImageCount, 29);
+    EXPECT_EQ(app.folders.ImageList[4].fileName, "f06.bmp");
+}
+
+// A picture decoded before the file changed is not used.
+TEST_F(DecodeAheadTest, AChangedFileIsDecodedAgain) {
+    writeJpeg("a.jpg", 0x0000FF, 64, 48);
+    const std::string path = images.folder() + "a.jpg";
+    thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), 2);
+    const thumbs::DecodeJob job{path, 2, 80, 70};
+    ahead.plan({job});
+    const thumbs::DecodeResult first = ahead.take(job);
+    ASSERT_EQ(first.picture.status, 0u);
+    ahead.plan({job});
+    writeJpeg("a.jpg", 0xFF0000, 96, 48); // a new size while its picture may be waiting
+    const thumbs::DecodeResult second = ahead.take(job);
+    ASSERT_EQ(second.picture.status, 0u);
+    EXPECT_EQ(second.picture.fileHeader.biWidth, 96);
+    EXPECT_EQ(second.stamp, thumbs::stampOf(path));
+    // Work that was planned and not taken is dropped by the next plan.
+    ahead.plan({job});
+    ahead.plan({});
+    EXPECT_EQ(ahead.take(job).picture.fileHeader.biWidth, 96);
+}
+
+} // namespace
+} // namespace thumbstest
