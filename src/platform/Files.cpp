@@ -369,6 +369,10 @@ void copyFile(const std::string& from, const std::string& to, CopyDurability dur
 void syncFileSystemOf(const std::string& folder) {
     const int raw =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (raw < 0 && (errno == EACCES || errno == EPERM)) {
+        ::sync(); // a folder one may write but not read: every file system, then
+        return;
+    }
     if (raw < 0)
         throwErrno("open", folder);
     Fd fd(raw);
