@@ -59,8 +59,9 @@ enum class CopyDurability { Synced, Deferred };
 // over; on failure the temporary file is removed and an existing target is left as it was.
 void copyFile(const std::string& from, const std::string& to,
               CopyDurability durability = CopyDurability::Synced);
-// Flushes everything written to the file system that holds the folder; a write-back failure
-// throws (so that nothing whose copy may be lost is deleted).
+// Flushes everything written to the file system that holds the folder (every file system when the
+// folder cannot be read); a write-back failure throws, so that nothing whose copy may be lost is
+// deleted.
 void syncFileSystemOf(const std::string& folder);
 void deleteFile(const std::string& path);
 // Never replaces an existing file: a taken name is refused (code 55).
