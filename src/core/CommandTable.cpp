@@ -122,6 +122,8 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         INFOQUERYCLOSE(app);
     if (event.kind == ui::EventKind::QueryClose) {
         // Every window but the information window is taken down by the main loop's routines.
+        if (code == 100)
+            app.core.CloseRequestWindow = event.window;
         if (code == 90 || code == 100)
             event.cancel = code;
         else if (code != 0 || procedure == "FORM6_QUERYCLOSE")

@@ -68,6 +68,7 @@ struct CoreState {
     std::int16_t CommandCode = 0;
     std::uint8_t RedrawPending = 0;
     std::string DroppedPath; // first path of the last drop (command 6)
+    std::int32_t CloseRequestWindow = 0; // window of the last FORM2 close request (command 100)
     std::array<ForegroundEntry, 491> ForegroundList{};
     std::int16_t ForegroundCount = 0;
     std::int32_t RememberedForeground = 0;

@@ -473,7 +473,10 @@ void ORIGVIEW(App& app, int view, bool open) {
 }
 
 void ORIGVIEWCLOSE(App& app) {
-    const ui::Handle front = app.tk.foregroundWindow();
+    // The close request names its window; the foreground window is only the fallback.
+    const ui::Handle asked = app.core.CloseRequestWindow;
+    app.core.CloseRequestWindow = 0;
+    const ui::Handle front = asked != 0 ? asked : app.tk.foregroundWindow();
     const bool has30 = windowAlive(app, kView30), has31 = windowAlive(app, kView31);
     if (has30 && front == app.core.WindowHandle[kView30]) {
         ORIGVIEW(app, kView30, false);
@@ -483,6 +486,8 @@ void ORIGVIEWCLOSE(App& app) {
         ORIGVIEW(app, kView31, false);
         return;
     }
+    if (asked != 0)
+        return; // the request was for another window of this template
     // A close box clicked without activating its window: with one view and no plug-in notice (the
     // other window of this template) open, the request can only be that view's.
     if (windowAlive(app, WinPluginNotice) || has30 == has31)

@@ -176,11 +176,12 @@ TEST_F(CopyMoveTest, ViewWindowsOpenAndTheirCloseBoxesUncheck) {
         EXPECT_EQ(tk.clientRect(v30).w, 40);
         EXPECT_EQ(tk.clientRect(v31).h, 22);
         EXPECT_EQ(tk.pixel(v30, 39, 29), 0x0000FFu);
-        desk.setForeground(v30);
+        desk.setForeground(v31); // the close box of the window behind
         tk.requestClose(v30);
     });
     act([this] {
         EXPECT_FALSE(tk.exists(app.core.WindowHandle[30]));
+        EXPECT_TRUE(tk.exists(app.core.WindowHandle[31]));
         EXPECT_FALSE(tk.checked(copyPart("CHECK2")));
         EXPECT_TRUE(tk.checked(copyPart("CHECK4")));
         desk.setForeground(app.core.WindowHandle[31]);
