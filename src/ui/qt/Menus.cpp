@@ -87,8 +87,11 @@ void Toolkit::Impl::syncAction(Object& win, const MenuItem& item) {
         return;
     a->second->setText(qs(item.caption));
     a->second->setEnabled(item.enabled);
-    if (a->second->isCheckable())
-        a->second->setChecked(item.checked);
+    if (!item.children.empty())
+        return;
+    // Only a checked item shows a mark; an unchecked one shows nothing, not an empty box.
+    a->second->setCheckable(item.checked);
+    a->second->setChecked(item.checked);
 }
 
 void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
@@ -128,7 +131,7 @@ void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
                     continue;
                 }
                 auto* a = new QAction(qs(it.caption), parent);
-                a->setCheckable(true); // the check mark shows our state; the user never sets it
+                a->setCheckable(it.checked); // the mark shows our state; the user never sets it
                 a->setChecked(it.checked);
                 a->setEnabled(it.enabled);
                 std::string name = it.name;
