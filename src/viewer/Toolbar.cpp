@@ -292,5 +292,10 @@ void SIZEBOXES(App& app) {
     const long long h = typedNumber(app.tk.text(app.core.EditHandle[6]));
     if (w < 1 || w > kMaxShownSide || h < 1 || h > kMaxShownSide)
         return;
+    // The boxes as FITWINDOW filled them: an Enter that only confirmed a dialog, or that is
+    // held down, must neither mark the image zoomed nor draw it again on every pass.
+    const ViewerState& v = app.viewer;
+    if (w == v.ShownWidth && h == v.ShownHeight)
+        return;
     applyShownSize(app, int(w), int(h));
 }

@@ -36,5 +36,6 @@ void applyShownSize(App& app, int w, int h);
 void ZOOMIN(App& app);
 void ZOOMOUT(App& app);
 
-// Applies the numbers typed into EDIT5 and EDIT6; values outside 1 .. 2500 are ignored.
+// Applies the numbers typed into EDIT5 and EDIT6; values outside 1 .. 2500, and the size already
+// shown, are ignored.
 void SIZEBOXES(App& app);

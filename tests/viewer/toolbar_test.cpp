@@ -189,5 +189,16 @@ TEST_F(ToolbarTest, SizeBoxesSetTheShownSizeWithinBounds) {
     EXPECT_EQ(app.viewer.Zoomed, -1);
 }
 
+// Enter that confirmed a dialog is still down when the main loop next looks at the boxes.
+TEST_F(ToolbarTest, SizeBoxesShowingTheShownSizeChangeNothing) {
+    writeBmp("a.bmp", 40, 30);
+    open("a.bmp");
+    const auto picture = app.imaging.Slots.OffscreenBitmap[5];
+    SIZEBOXES(app);
+    EXPECT_EQ(app.viewer.Zoomed, 0);
+    EXPECT_EQ(app.imaging.Slots.OffscreenBitmap[5], picture) << "the picture was drawn again";
+    EXPECT_FALSE(buttonUsable(app, 10));
+}
+
 } // namespace
 } // namespace viewer_test
