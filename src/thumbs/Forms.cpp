@@ -104,12 +104,14 @@ ui::FormTemplate thumbForm() {
     status.style.readOnly = true;
     status.textColour = 0xFFFFFF;
     status.backColour = 0x000000;
+    ui::ControlTemplate rename = hidden(control(K::Edit, "EDIT7", {296, 232, 64, 24}));
+    rename.style.textKeys = true; // Del and Ctrl+C edit the new name, never the files
     // Earlier controls lie above later ones: the boxes and the tip above the tool bars.
     f.controls = {digitsBox("EDIT1", {152, 0, 32, 24}),
                   digitsBox("EDIT2", {280, 0, 48, 24}),
                   digitsBox("EDIT3", {360, 0, 48, 24}),
                   status,
-                  hidden(control(K::Edit, "EDIT7", {296, 232, 64, 24})),
+                  rename,
                   hidden(control(K::Picture, "PICTURE8", {448, 320, 96, 88})),
                   hidden(control(K::OleClient, "OLECLIENT3", {520, 216, 96, 88})),
                   control(K::Picture, "PICTURE1", {0, 0, 2000, 30}),

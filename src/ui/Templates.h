@@ -29,6 +29,8 @@ struct ControlStyle {
     bool readOnly = false;   // edit
     bool multiLine = false;  // edit: several lines, Enter makes a new line
     bool vscroll = false;    // edit or combo: a vertical scroll bar
+    bool textKeys = false;   // one-line edit: Del and Ctrl+ keys edit the text instead of
+                             // choosing the window's menu items (boxes for names)
 };
 
 struct ControlTemplate {

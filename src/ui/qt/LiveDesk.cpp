@@ -105,6 +105,11 @@ bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+// A key that closed a dialog is released inside the dialog, where our tracker never sees it.
+void LiveDesk::keysReleasedByDialog() {
+    impl_->keysDown.clear();
+}
+
 QWidget* LiveDesk::ownerWidget(Handle owner) {
     Object* o = impl_->find(owner);
     return o && o->widget ? o->widget->window() : nullptr;
@@ -209,6 +214,7 @@ Answer LiveDesk::messageBox(const DialogRecord& shown) {
     box.setDefaultButton(choices.front().button);
     box.setEscapeButton(choices.back().button);
     box.exec();
+    keysReleasedByDialog();
     for (const Choice& c : choices)
         if (box.clickedButton() == c.button)
             return c.answer;
@@ -234,7 +240,9 @@ std::string LiveDesk::fileDialog(const DialogRecord& shown) {
     }
     if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')))
         dlg.selectFile(initial);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const bool chosen = dlg.exec() == QDialog::Accepted;
+    keysReleasedByDialog();
+    if (!chosen || dlg.selectedFiles().isEmpty())
         return {};
     return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
 }
@@ -243,12 +251,14 @@ std::string LiveDesk::folderDialog(const DialogRecord& shown) {
     QString dir = QFileDialog::getExistingDirectory(
         ownerWidget(shown.owner), qs(shown.title), QString(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    keysReleasedByDialog();
     return QFile::encodeName(dir).toStdString();
 }
 
 std::optional<ColorRef> LiveDesk::colourDialog(const DialogRecord& shown) {
     QColor c = QColorDialog::getColor(qcolour(shown.startColour), ownerWidget(shown.owner),
                                       qs(shown.title));
+    keysReleasedByDialog();
     if (!c.isValid())
         return std::nullopt;
     return ColorRef(c.red()) | (ColorRef(c.green()) << 8) | (ColorRef(c.blue()) << 16);
@@ -278,6 +288,7 @@ std::string LiveDesk::popupMenu(const DialogRecord& shown) {
         };
     fill(menu, shown.items);
     QAction* chosen = menu.exec(QPoint(shown.at.x, shown.at.y));
+    keysReleasedByDialog();
     auto it = names.find(chosen);
     return it == names.end() ? std::string(kMenuDismissed) : it->second;
 }

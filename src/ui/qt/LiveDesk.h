@@ -34,6 +34,7 @@ protected:
 
 private:
     QWidget* ownerWidget(Handle owner);
+    void keysReleasedByDialog();
     Toolkit::Impl* impl_ = nullptr;
     Qt::MouseButtons pressedSinceRead_;
     QElapsedTimer pressedAt_;

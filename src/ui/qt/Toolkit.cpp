@@ -16,10 +16,13 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTranslator>
 #include <QUrl>
 #include <cstdlib>
 #include <stdexcept>
@@ -60,6 +63,11 @@ std::unique_ptr<Toolkit> Toolkit::createLive(int& argc, char** argv) {
     if (!platformGiven && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         throw std::runtime_error("no display: DISPLAY and WAYLAND_DISPLAY are not set");
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Qt's own dialog texts (file, colour and folder dialogs) in the system's language.
+    auto* translator = new QTranslator(app.get());
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
     auto desk = std::make_unique<LiveDesk>();
     LiveDesk& d = *desk;
     std::unique_ptr<Toolkit> tk(new Toolkit(nullptr));

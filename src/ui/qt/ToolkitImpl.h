@@ -68,7 +68,7 @@ struct Object {
     std::deque<QRect> requestedGeometry;
     std::int64_t stateRequestMs = -1000000; // when the program last minimised or restored it
 
-    int dcCount = 0;                        // DCs handed out and not released
+    int dcCount = 0; // DCs handed out and not released
 
     bool modalRunning = false;
     bool modalEnded = false;

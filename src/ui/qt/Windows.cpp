@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -50,6 +51,23 @@ private:
     QString last_; // the text before the change being validated
     int limit_;
     bool digits_;
+};
+
+// In a one-line box Ctrl+ keys and Del keep their menu meaning (the window's accelerators win
+// over the focused box), except in boxes made for typing names.
+class AcceleratorsWin : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if ((k->modifiers() & Qt::ControlModifier) || k->key() == Qt::Key_Delete)
+                return true; // not accepted: the shortcut fires
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 void setColours(QWidget* w, ControlKind kind, ColorRef fore, ColorRef back) {
@@ -322,6 +340,8 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
             e->setReadOnly(t.style.readOnly);
             if (t.maxLength > 0 || t.style.digitsOnly)
                 e->setValidator(new TypingFilter(e, t.maxLength, t.style.digitsOnly));
+            if (!t.style.textKeys)
+                e->installEventFilter(new AcceleratorsWin(e));
             e->setFrame(true);
             w = e;
         }
