@@ -278,7 +278,7 @@ Step copyEntry(App& app, int i) {
     app.core.OperationCode = OpCopyMove;
     // Flushed once for the whole batch: a move waits for that flush before deleting any source.
     const bool copied = RETRYING(
-        app, [&] { platform::copyFile(source, target, platform::CopyDurability::Deferred); });
+        app, [&] { platform::copyFile(source, target, platform::Durability::Deferred); });
     return copied ? Step::Next : Step::GaveUp;
 }
 

@@ -173,7 +173,7 @@ void BMPREAD(ImagingState& st) {
     std::memcpy(slots.PixelBuf.data(), file.data() + pixelOffset, std::size_t(layout.pixelBytes));
 }
 
-void BMPWRITE(ImagingState& st, const std::string& target, int s) {
+void BMPWRITE(ImagingState& st, const std::string& target, int s, platform::Durability durability) {
     const platform::BitmapInfo& info = st.Slots.Description.at(s);
     const platform::BitmapInfoHeader& h = info.bmiHeader;
     const std::size_t colours = std::size_t(writtenColourEntries(h));
@@ -191,7 +191,7 @@ void BMPWRITE(ImagingState& st, const std::string& target, int s) {
     std::memcpy(out.data() + offBits, st.Slots.PixelBuf.data(), have);
 
     // Replaced atomically: a failed write leaves the old file, never half a new one.
-    platform::writeFileAtomic(target, out);
+    platform::writeFileAtomic(target, out, durability);
 }
 
 bool BMPREADSTR(ImagingState& st, const std::string& file, int s) {

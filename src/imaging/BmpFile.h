@@ -2,6 +2,7 @@
 // The system's own bitmap file reader and writer.
 #include "imaging/ImagingState.h"
 #include "platform/Dib.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,8 @@ void BMPREAD(ImagingState& st);
 
 // Writes slot s's description with the pixel buffer's first biSizeImage bytes as a bitmap file,
 // replacing any file of that name. File-system failures throw platform::PlatformError.
-void BMPWRITE(ImagingState& st, const std::string& target, int s);
+void BMPWRITE(ImagingState& st, const std::string& target, int s,
+              platform::Durability durability = platform::Durability::Synced);
 
 // Reads a work file that BMPWRITE made into slot s's description and pixel string. A file that
 // cannot be read or does not hold what its header promises leaves the slot as it was and

@@ -114,7 +114,7 @@ void loadWithPlugin(App& app, std::string_view pluginFile) {
 void reduceThroughWorkFile(App& app) {
     ImagingState& st = app.imaging;
     const std::string& work = app.folders.Work.workIn;
-    BMPWRITE(st, work, 0);
+    BMPWRITE(st, work, 0, platform::Durability::Deferred);
     const imglib::Handle h = st.Loader.ImageLibrary.BMPtoDIB(work);
     if (DIBCHECK(st.Load, h))
         LIBIMPORT(st, h);

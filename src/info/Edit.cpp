@@ -189,7 +189,7 @@ bool presentationIntoSlot0(App& app, ui::Handle picture) {
     if (shown.get() == 0)
         return false;
     const bool saved =
-        workFileStep(app, [&] { app.tk.saveBitmapFile(shown.get(), app.folders.Work.workIn); });
+        workFileStep(app, [&] { app.tk.saveBitmapFile(shown.get(), app.folders.Work.workIn, platform::Durability::Deferred); });
     return saved && loadEdited(app);
 }
 
@@ -250,7 +250,7 @@ void EDITSTART(App& app, int mode) {
     pictureToBuffer(app, mode);
     const int s = slotOf(mode);
     const bool written =
-        workFileStep(app, [&] { imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s); });
+        workFileStep(app, [&] { imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred); });
     shrinkPixelBuffer(app);
     if (!written || !makeObject(app, mode, *program))
         return;

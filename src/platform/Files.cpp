@@ -327,18 +327,19 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return bytes;
 }
 
-void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     Durability durability) {
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    replaceAtomically(path, mode, "write", Flush::FileAndFolder,
-                      [&](int fd, const std::string& tempPath) {
-                          if (mode != 0666 && ::fchmod(fd, mode) != 0) // the old mode, umask aside
-                              throwErrno("chmod", tempPath);
-                          writeAll(fd, bytes.data(), bytes.size(), tempPath);
-                      });
+    const Flush flush = durability == Durability::Synced ? Flush::FileAndFolder : Flush::None;
+    replaceAtomically(path, mode, "write", flush, [&](int fd, const std::string& tempPath) {
+        if (mode != 0666 && ::fchmod(fd, mode) != 0) // the old mode, umask aside
+            throwErrno("chmod", tempPath);
+        writeAll(fd, bytes.data(), bytes.size(), tempPath);
+    });
 }
 
-void copyFile(const std::string& from, const std::string& to, CopyDurability durability) {
+void copyFile(const std::string& from, const std::string& to, Durability durability) {
     const int raw = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw < 0)
         throwErrno("open", from);
@@ -352,9 +353,9 @@ void copyFile(const std::string& from, const std::string& to, CopyDurability dur
     }
     struct stat old {};
     const bool replaces = ::stat(to.c_str(), &old) == 0;
-    const Flush flush = durability == CopyDurability::Synced ? Flush::FileAndFolder
-                        : replaces                           ? Flush::FileOnly
-                                                             : Flush::None;
+    const Flush flush = durability == Durability::Synced ? Flush::FileAndFolder
+                        : replaces                       ? Flush::FileOnly
+                                                         : Flush::None;
     const mode_t mode = st.st_mode & 0777;
     replaceAtomically(to, mode, "copy", flush, [&](int fd, const std::string& tempPath) {
         if (::fchmod(fd, mode) != 0)

@@ -47,18 +47,21 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 void setCurrentFolder(const std::string& folder);
 
 std::vector<std::uint8_t> readFile(const std::string& path);
+// When written data must be on the disk: before the call returns (Synced), or at the caller's
+// syncFileSystemOf (Deferred: a batch of copies then costs one flush instead of one per file;
+// the program's short-lived work files need none). A Deferred copy that replaces an existing
+// file is still flushed before the rename, so that a crash never leaves the name with neither
+// the old nor the new contents.
+enum class Durability { Synced, Deferred };
+
 // Replaces the file atomically: a temporary file in the same folder, then rename over it.
-void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes);
-// When a copy's data must be on the disk: before copyFile returns (Synced), or at the caller's
-// syncFileSystemOf (Deferred: a batch of copies then costs one flush instead of one per file).
-// A Deferred copy that replaces an existing file is still flushed before the rename, so that a
-// crash never leaves the name with neither the old nor the new contents.
-enum class CopyDurability { Synced, Deferred };
+void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     Durability durability = Durability::Synced);
 
 // Copies contents, mode and time stamps into a temporary file beside the target, then renames it
 // over; on failure the temporary file is removed and an existing target is left as it was.
 void copyFile(const std::string& from, const std::string& to,
-              CopyDurability durability = CopyDurability::Synced);
+              Durability durability = Durability::Synced);
 // Flushes everything written to the file system that holds the folder (every file system when the
 // folder cannot be read); a write-back failure throws, so that nothing whose copy may be lost is
 // deleted.

@@ -85,7 +85,7 @@ void drawCell(App& app, const Canvas& c, const ImageEntry& e, int x, int y) {
                 t.CellHeight - t.TextHeight + 4, name, ui::colourOfCode(t.TextColour));
     tk.blit(c.bitmap, 0, 0, c.width, c.height, c.window, 0, 0);
     const std::string& work = app.folders.Work.workOut;
-    tk.saveBitmapFile(c.bitmap, work);
+    tk.saveBitmapFile(c.bitmap, work, platform::Durability::Deferred);
     if (!imaging::BMPREADSTR(app.imaging, work, 1))
         return;
     imaging::DrawGlobals& d = app.imaging.Draw;
@@ -147,7 +147,7 @@ void finishPage(App& app) {
                        {s.PixelBuf.data(), s.PixelBuf.size()}, s.Description[2]);
     imaging::releasePageBuffer(app);
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 2);
+    imaging::BMPWRITE(app.imaging, work, 2, platform::Durability::Deferred);
     const ui::Handle picture = tk.loadBitmapFile(work);
     if (picture != 0) {
         tk.drawBitmap(window, picture, t.MarginX, t.MarginY);

@@ -26,6 +26,7 @@
 // Qt run (event tests, desk queries).
 //
 // Tests: ui/TestToolkit.h builds a toolkit on Qt's offscreen platform with a ScriptedDesk.
+#include "platform/Files.h"
 #include "platform/Surface.h"
 #include "ui/Desk.h"
 #include "ui/Templates.h"
@@ -270,7 +271,8 @@ public:
     DcHandle gdiBitmap(Handle bitmap) const; // 0 for anything else
     // Writes a 24-bit bitmap file of the object's surface (replaced atomically); throws
     // platform::PlatformError on failure.
-    void saveBitmapFile(Handle h, const std::string& path);
+    void saveBitmapFile(Handle h, const std::string& path,
+                        platform::Durability durability = platform::Durability::Synced);
 
     // Draw into any surface object (window, picture box, bitmap) and present it.
     void drawBitmap(Handle target, Handle bitmap, int x, int y, DrawMode mode = DrawMode::Copy);

@@ -178,7 +178,7 @@ void showEntryOrSay(App& app) {
 // On 8-bit screens the window shows bitmap 65, made from the scaled picture's work file.
 void showThroughWorkFile(App& app) {
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 5);
+    imaging::BMPWRITE(app.imaging, work, 5, platform::Durability::Deferred);
     ui::Handle& picture = app.core.Bitmap[viewer::BmpImagePicture];
     if (picture != 0)
         app.tk.deleteBitmap(picture);

@@ -63,7 +63,7 @@ imglib::Status encode(App& app, SaveFormat format, const std::string& target, im
 
 // JPEG, PNG and GIF go through the work file and the image library.
 SaveOutcome writeThroughLibrary(App& app, SaveFormat format, const std::string& target, int s) {
-    imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s);
+    imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred);
     imglib::Library& lib = app.imaging.Loader.ImageLibrary;
     const imglib::Handle h = lib.ToDIB(app.folders.Work.workOut);
     if (imglib::isFailure(h))

@@ -28,7 +28,7 @@ void pixelStringToBuffer(imaging::SlotTables& slots, int s) {
 // Platforms outside the NT family hand the picture over through the work file.
 void clipboardThroughWorkFile(App& app) {
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 0);
+    imaging::BMPWRITE(app.imaging, work, 0, platform::Durability::Deferred);
     ui::Handle& picture = app.core.Bitmap[kClipboardBitmap];
     if (picture != 0)
         app.tk.deleteBitmap(picture);

@@ -53,7 +53,8 @@ std::optional<platform::Surface> readBitmapFile(const std::string& path) {
     return s;
 }
 
-void writeBitmapFile24(const platform::Surface& s, const std::string& path) {
+void writeBitmapFile24(const platform::Surface& s, const std::string& path,
+                       platform::Durability durability) {
     const std::int64_t rowBytes = platform::dibRowBytes(24, s.width);
     const std::uint32_t image = std::uint32_t(rowBytes * s.height);
     std::vector<std::uint8_t> b;
@@ -84,7 +85,7 @@ void writeBitmapFile24(const platform::Surface& s, const std::string& path) {
         for (std::int64_t pad = 3 * std::int64_t(s.width); pad < rowBytes; ++pad)
             b.push_back(0);
     }
-    platform::writeFileAtomic(path, b);
+    platform::writeFileAtomic(path, b, durability);
 }
 
 } // namespace ui

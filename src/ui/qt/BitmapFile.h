@@ -1,5 +1,6 @@
 #pragma once
 // Bitmap files for the toolkit's bitmap objects.
+#include "platform/Files.h"
 #include "platform/Surface.h"
 
 #include <optional>
@@ -12,6 +13,7 @@ namespace ui {
 std::optional<platform::Surface> readBitmapFile(const std::string& path);
 
 // A 24-bit bottom-up bitmap file, replaced atomically; throws platform::PlatformError.
-void writeBitmapFile24(const platform::Surface& s, const std::string& path);
+void writeBitmapFile24(const platform::Surface& s, const std::string& path,
+                       platform::Durability durability);
 
 } // namespace ui

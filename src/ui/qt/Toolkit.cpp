@@ -1018,8 +1018,8 @@ DcHandle Toolkit::gdiBitmap(Handle bitmap) const {
     return o && o->kind == Object::Kind::Bitmap ? o->gdiBitmap : 0;
 }
 
-void Toolkit::saveBitmapFile(Handle h, const std::string& path) {
-    writeBitmapFile24(surface(h), path);
+void Toolkit::saveBitmapFile(Handle h, const std::string& path, platform::Durability durability) {
+    writeBitmapFile24(surface(h), path, durability);
 }
 
 void Toolkit::drawBitmap(Handle target, Handle bitmap, int x, int y, DrawMode mode) {
