@@ -9,6 +9,8 @@
 #include "ui/Toolkit.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr const char* SearchText = "画像データファイルを検索中で�
 constexpr const char* ToolTipText = "フォルダを開く";
 constexpr ui::ColorRef NoticeBack = 0xE0FFFF;
 constexpr ui::ColorRef SearchNoticeBack = 0xC0C0C0;
+constexpr int PollMs = 10;
+constexpr int PollsBeforeLongWait = 100;
+constexpr int LongWaitMs = 50;
 
 ui::Handle folderWindow(const App& app) {
     return app.core.WindowHandle[WinFolder];
@@ -132,6 +137,23 @@ void drawToolTip(App& app) {
             outer.y + tk.frameHeight() + tk.captionHeight() + tk.menuHeight() + 14);
 }
 
+// Paces the button loop, which delivers no events: the toolkit's wait ends at once while one is
+// queued (the tip box's resize queues one), so then a poll sleeps instead of spinning. After a
+// second the waits grow a little, so that a resting pointer costs next to nothing.
+class RestPoll {
+public:
+    void operator()(App& app) {
+        const int ms = ++polls_ > PollsBeforeLongWait ? LongWaitMs : PollMs;
+        if (app.tk.eventPending())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        else
+            app.tk.waitForEvent(ms);
+    }
+
+private:
+    int polls_ = 0;
+};
+
 } // namespace
 
 void showEmptyFolderMessage(App& app, const std::string& title) {
@@ -236,16 +258,18 @@ void ICONHOVER(App& app) {
     drawToolTip(app);
     drawButtonLook(app, ButtonLook::Raised);
     ui::Handle window = folderWindow(app);
+    RestPoll rest;
     do {
         if (tk.mouseDownIn(window, ui::MouseButton::Left)) {
             drawButtonLook(app, ButtonLook::Pressed);
+            RestPoll held;
             while (tk.mouseDown(ui::MouseButton::Left))
-                tk.waitForEvent(10);
+                held(app);
             drawButtonLook(app, ButtonLook::Flat);
             OPENFOLDER(app);
             drawButtonLook(app, ButtonLook::Raised);
         }
-        tk.waitForEvent(10);
+        rest(app);
     } while (ICONHIT(app) == hit);
     drawButtonLook(app, ButtonLook::Flat);
     tk.setOuterSize(noticeWindow(app), 0, 0);

@@ -60,6 +60,7 @@ int restOnRow(App& app, int row, const std::string& comment, bool& interrupted) 
     ThumbState& t = app.thumbs;
     ui::Toolkit& tk = app.tk;
     interrupted = false;
+    thumbs::RestPoll rest;
     for (;;) {
         if (thumbs::enterInBoxes(app) || tk.eventPending()) {
             interrupted = true;
@@ -74,7 +75,7 @@ int restOnRow(App& app, int row, const std::string& comment, bool& interrupted) 
         LISTHIT(app);
         if (t.ListRow != row)
             return 0;
-        tk.waitForEvent(thumbs::kPollMs);
+        rest(app);
     }
 }
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// How long one poll of a waiting loop sleeps when nothing happens (the pointer wakes it).
-constexpr int kPollMs = 10;
-
 bool onRemembered(const ThumbState& t) {
     return t.HoverResult >= 0 && t.HoverIndex == t.LastIndex;
 }
@@ -42,6 +39,7 @@ void commitRename(App& app) {
 // Waits, polling, while the pointer rests on the remembered entry; the click seen, if any.
 int waitOnEntry(App& app) {
     ThumbState& t = app.thumbs;
+    thumbs::RestPoll rest;
     for (;;) {
         if (enterInBox(app) || app.tk.eventPending())
             return 0;
@@ -52,7 +50,7 @@ int waitOnEntry(App& app) {
         THUMBHIT(app);
         if (!onRemembered(t))
             return 0;
-        app.tk.waitForEvent(kPollMs);
+        rest(app);
     }
 }
 
@@ -214,8 +212,9 @@ void MARKFRAME(App& app) {
     for (int i = 0; i < 4; ++i)
         if (app.core.CornerBitmap[i] != 0)
             tk.stretchBitmap(window, app.core.CornerBitmap[i], strips[i]);
+    thumbs::RestPoll rest;
     while (buttonDown(app, ui::MouseButton::Left) || buttonDown(app, ui::MouseButton::Right))
-        tk.waitForEvent(kPollMs);
+        rest(app);
 }
 
 void MARKERASE(App& app) {

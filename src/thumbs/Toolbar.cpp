@@ -9,6 +9,8 @@
 #include "ui/Toolkit.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -136,13 +138,15 @@ template <class Hit, class Action, class After>
 void pressLoop(App& app, int button, ui::Handle bar, Hit hit, Action action, After after) {
     ui::Toolkit& tk = app.tk;
     Usable usable = checkAndFrame(app, button);
+    RestPoll rest;
     for (;;) {
         if (enterInBoxes(app))
             return;
         if (usable != Usable::No && tk.mouseDownIn(bar, ui::MouseButton::Left)) {
             drawFrame(app, button, Look::Pressed);
+            RestPoll held;
             while (tk.mouseDown(ui::MouseButton::Left))
-                tk.waitForEvent(kPollMs);
+                held(app);
             drawFrame(app, button, Look::None);
             action(app, button);
             if (!thumbWindowExists(app))
@@ -152,7 +156,7 @@ void pressLoop(App& app, int button, ui::Handle bar, Hit hit, Action action, Aft
         }
         if (hit(app) != button)
             return;
-        tk.waitForEvent(kPollMs);
+        rest(app);
     }
 }
 
@@ -255,10 +259,20 @@ bool enterInBoxes(App& app) {
     return false;
 }
 
+void RestPoll::operator()(App& app) {
+    constexpr int kPollsBeforeLongWait = 100, kLongWaitMs = 50;
+    const int ms = ++polls_ > kPollsBeforeLongWait ? kLongWaitMs : kPollMs;
+    if (app.tk.eventPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+        app.tk.waitForEvent(ms);
+}
+
 void waitButtonsUp(App& app) {
     ui::Toolkit& tk = app.tk;
+    RestPoll rest;
     while (tk.mouseDown(ui::MouseButton::Left) || tk.mouseDown(ui::MouseButton::Right))
-        tk.waitForEvent(kPollMs);
+        rest(app);
 }
 
 void showTipBox(App& app, const std::string& text, int x, int y) {

@@ -20,6 +20,18 @@ ui::Point clientCursor(App& app);
 // Enter is down while EDIT1, EDIT2, EDIT3 or EDIT7 has the keyboard focus.
 bool enterInBoxes(App& app);
 
+// Paces the polls of a loop that keeps control without delivering events. The toolkit's wait
+// ends at once while an event is queued for the main loop (the canvas's resizes queue some), so
+// then a poll sleeps instead of spinning. After a second the waits grow a little, so that a
+// resting pointer costs next to nothing (a window-system event still ends a wait at once).
+class RestPoll {
+public:
+    void operator()(App& app);
+
+private:
+    int polls_ = 0;
+};
+
 // Waits until neither mouse button is down.
 void waitButtonsUp(App& app);
 

@@ -34,6 +34,7 @@ void pageBoxLoop(App& app) {
     ui::Toolkit& tk = app.tk;
     const ui::Handle box = thumbs::editBox(app, 1);
     showPageBoxHint(app);
+    thumbs::RestPoll rest;
     for (;;) {
         if (tk.focusNow() == box && tk.keyDown(ui::vk::Return)) {
             PAGEBOX(app);
@@ -47,7 +48,7 @@ void pageBoxLoop(App& app) {
             return;
         if (!pointerOn(app, box))
             break;
-        tk.waitForEvent(thumbs::kPollMs);
+        rest(app);
     }
     thumbs::statusReset(app);
     tk.hide(thumbs::pictureBox(app, 8));
