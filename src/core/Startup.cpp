@@ -49,7 +49,18 @@ ui::Handle folderWindow(App& app) {
     return app.core.WindowHandle[WinFolder];
 }
 
-void takeScreenValues(App& app) {
+void takeScreenDepth(App& app) {
+    CoreState& c = app.core;
+    ui::Toolkit& tk = app.tk;
+    const ui::DcHandle dc = tk.getDC(folderWindow(app));
+    c.WindowDC[WinFolder] = dc;
+    c.ScreenDepth = tk.gdi().getDeviceCaps(dc, platform::BITSPIXEL);
+    c.PaletteSize = tk.gdi().getDeviceCaps(dc, platform::SIZEPALETTE);
+}
+
+} // namespace
+
+void SCREENVALUES(App& app) {
     CoreState& c = app.core;
     ui::Toolkit& tk = app.tk;
     c.ScreenWidth = tk.screenWidth();
@@ -61,13 +72,9 @@ void takeScreenValues(App& app) {
     c.MaxClientWidth = c.ScreenWidth - 2 * c.FrameWidth - 20;
     c.MaxClientHeight =
         c.ScreenHeight - 2 * c.FrameHeight - c.CaptionHeight - c.MenuHeight - 30 - 20;
-    const ui::DcHandle dc = tk.getDC(folderWindow(app));
-    c.WindowDC[WinFolder] = dc;
-    c.ScreenDepth = tk.gdi().getDeviceCaps(dc, platform::BITSPIXEL);
-    c.PaletteSize = tk.gdi().getDeviceCaps(dc, platform::SIZEPALETTE);
 }
 
-void initialColours(App& app) {
+void INITIALCOLOURS(App& app) {
     CoreState& c = app.core;
     c.BackColour = 0xD87965;
     c.InfoBackColour = 0xF0F0F0;
@@ -75,6 +82,8 @@ void initialColours(App& app) {
     if (c.PlatformId == 2)
         c.ImageBackColour = 0xFF0000;
 }
+
+namespace {
 
 // 256-colour screens: every slot starts from the system palette.
 void paletteScreen(App& app) {
@@ -107,7 +116,9 @@ void decorateFolderWindow(App& app) {
     app.core.ComboHandle[1] = combo;
 }
 
-void prepareNoticeWindow(App& app) {
+} // namespace
+
+void NOTICEWINDOW(App& app) {
     ui::Toolkit& tk = app.tk;
     const ui::Handle n = tk.createWindow("FORM4");
     app.core.WindowHandle[WinNotice] = n;
@@ -122,6 +133,8 @@ void prepareNoticeWindow(App& app) {
     tk.setFontName(n, "ＭＳ Ｐゴシック");
     tk.hide(edit);
 }
+
+namespace {
 
 void fillFolderList(App& app) {
     if (!platform::fileExists(app.folders.Work.folderList) || !FOLDERLOAD(app)) {
@@ -154,8 +167,9 @@ void STARTUP(App& app, const std::string& programFolder) {
     registerNoticeForms(app.tk);
     registerFileOpsForms(app.tk);
     app.core.WindowHandle[WinFolder] = app.tk.createWindow("MAINFORM");
-    takeScreenValues(app);
-    initialColours(app);
+    SCREENVALUES(app);
+    takeScreenDepth(app);
+    INITIALCOLOURS(app);
     paletteScreen(app);
     app.tk.releaseDC(folderWindow(app), app.core.WindowDC[WinFolder]);
     app.core.WindowDC[WinFolder] = 0;
@@ -165,7 +179,7 @@ void STARTUP(App& app, const std::string& programFolder) {
     initFolderPaths(app.folders, programFolder, homeFolderFromEnvironment());
     app.info.comments.folder = programFolder;
     app.core.Bitmap[48] = app.tk.loadBitmapFile(app.folders.Work.pluginBitmap);
-    prepareNoticeWindow(app);
+    NOTICEWINDOW(app);
     PLUGCHECK(app);
     app.tk.show(folderWindow(app));
     fillFolderList(app);

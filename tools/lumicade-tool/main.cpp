@@ -178,25 +178,12 @@ std::string absolute(const std::string& path) {
 // What start-up gives the image window: templates, metrics, colours, the bitmap table and the
 // hidden notice window.
 void prepareWindows(App& app) {
-    ui::Toolkit& tk = app.tk;
-    registerCoreForms(tk);
-    registerViewerForms(tk);
-    CoreState& c = app.core;
-    c.ScreenWidth = tk.screenWidth();
-    c.ScreenHeight = tk.screenHeight();
-    c.FrameWidth = tk.frameWidth();
-    c.FrameHeight = tk.frameHeight();
-    c.CaptionHeight = tk.captionHeight();
-    c.MenuHeight = tk.menuHeight();
-    c.MaxClientWidth = c.ScreenWidth - 2 * c.FrameWidth - 20;
-    c.MaxClientHeight =
-        c.ScreenHeight - 2 * c.FrameHeight - c.CaptionHeight - c.MenuHeight - 30 - 20;
-    c.ImageBackColour = 0xFF0000;
+    registerCoreForms(app.tk);
+    registerViewerForms(app.tk);
+    SCREENVALUES(app);
+    INITIALCOLOURS(app);
     LOADBITMAPS(app);
-    const ui::Handle notice = tk.createWindow("FORM4");
-    c.WindowHandle[WinNotice] = notice;
-    tk.setClientSize(notice, 0, 0);
-    tk.show(notice);
+    NOTICEWINDOW(app);
 }
 
 // info FILE, decode FILE OUT.bmp, scale FILE W H OUT.bmp
