@@ -27,6 +27,7 @@ ui::FormTemplate mainForm() {
     f.icon = "CAT4";
     f.font = {"ＭＳ ゴシック", 18, false};
     f.menu = "FORMMENU";
+    f.raisesResize = true;
     ui::ControlTemplate combo;
     combo.kind = ui::ControlKind::Combo;
     combo.name = "COMBO1";

@@ -105,6 +105,10 @@ void prepareTitleBar(App& app) {
 void decorateFolderWindow(App& app) {
     ui::Toolkit& tk = app.tk;
     const ui::Handle w = folderWindow(app);
+    // The bar gets the height the window keeps from now on (FOLDERCOMBO, command 5) before it is
+    // drawn, so that the drawing is whole: the template's height is less with these metrics.
+    const CoreState& c = app.core;
+    tk.setOuterSize(w, tk.outerRect(w).w, 2 * c.FrameHeight + c.CaptionHeight + c.MenuHeight + 26);
     tk.drawBitmap(w, app.core.Bitmap[16], 4, 5);
     tk.drawBitmap(w, app.core.Bitmap[15], 0, 0);
     tk.drawBitmap(w, app.core.Bitmap[13], 28, 2);

@@ -67,6 +67,7 @@ struct FormTemplate {
     FontSpec font{};    // the window's font for drawing and measuring text
     std::string menu{}; // menu template attached at creation; "" = none
     bool acceptsFiles = false;               // raises <FORM>_DROPFILES
+    bool raisesResize = false;               // raises <FORM>_RESIZE after every change of size
     std::optional<ColorRef> backColour{};    // default 0xF0F0F0
     std::vector<ControlTemplate> controls{}; // earlier controls lie above later ones
 };

@@ -303,11 +303,14 @@ TEST_F(ToolbarTest, BoxHints) {
     t.tk.setText(edit(1), "2");
     BOXHINTS(app);
     EXPECT_EQ(ts().PageNumber, 2);
-    EXPECT_EQ(status(), "「ページＮＯ」 入力 ＢＯＸ （ 1～2 ）");
-    t.tk.discardEvents(); // the new page's own events, which ended the wait
-    t.desk.setPointerPath({{e1.x + 5, e1.y + 5}, offWindow()});
-    BOXHINTS(app);
     EXPECT_EQ(status(), "Lumicade10") << "restored when the pointer left";
+
+    // An event for the main loop ends the wait with the hint still shown.
+    t.desk.setPointerPath({{e1.x + 5, e1.y + 5}});
+    t.tk.postEvent({.kind = ui::EventKind::Click, .window = t.tk.parentWindow(edit(1))});
+    BOXHINTS(app);
+    EXPECT_EQ(status(), "「ページＮＯ」 入力 ＢＯＸ （ 1～2 ）");
+    t.tk.discardEvents();
 }
 
 } // namespace

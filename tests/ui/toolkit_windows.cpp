@@ -15,6 +15,7 @@ FormTemplate demoForm() {
     f.font = {"ＭＳ Ｐゴシック", 15, false};
     f.menu = "DEMOMENU";
     f.acceptsFiles = true;
+    f.raisesResize = true;
     f.controls = {
         {.kind = ControlKind::Edit,
          .name = "EDIT1",
@@ -244,6 +245,17 @@ TEST_F(Toolkit_, ResizeEventsAndMinimisedState) {
     ASSERT_EQ(seen.size(), 3u);
     for (const Event& e : seen)
         EXPECT_EQ(e.procedure, "DEMOFORM_RESIZE");
+
+    // A window that did not ask for size changes hears of none.
+    FormTemplate quiet = demoForm();
+    quiet.name = "QUIETFORM";
+    quiet.raisesResize = false;
+    tk.registerForm(quiet);
+    const Handle other = tk.createWindow("QUIETFORM");
+    tk.show(other);
+    tk.setOuterSize(other, 320, 120);
+    deliverAll();
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST_F(Toolkit_, WindowFromPointFindsControlsAboveTheWindow) {

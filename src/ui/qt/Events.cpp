@@ -17,6 +17,13 @@ constexpr std::int64_t kPresentCheckMs = 30;
 
 void Toolkit::Impl::queueEvent(EventKind kind, Handle window, Handle control, std::string source,
                                std::vector<std::string> files) {
+    // Size changes matter only to windows that asked for them; others would only wake the loops.
+    if (kind == EventKind::Resize) {
+        const Object* w = find(window);
+        auto t = w ? forms.find(upperName(w->form)) : forms.end();
+        if (t == forms.end() || !t->second.raisesResize)
+            return;
+    }
     Event e;
     e.kind = kind;
     e.window = window;

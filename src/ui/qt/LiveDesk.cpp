@@ -97,8 +97,12 @@ bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
             impl_->keysDown[code] = event->type() == QEvent::KeyPress;
     } else if (event->type() == QEvent::MouseButtonPress ||
                event->type() == QEvent::MouseButtonDblClick) {
-        pressedSinceRead_ |= static_cast<QMouseEvent*>(event)->button();
-        pressedAt_.start();
+        // A press on a menu or a drop-down list belongs to it, never to the window beneath.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window()->windowType() != Qt::Popup) {
+            pressedSinceRead_ |= static_cast<QMouseEvent*>(event)->button();
+            pressedAt_.start();
+        }
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         impl_->keysDown.clear(); // releases outside our windows never reach us
     }
@@ -108,6 +112,7 @@ bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
 // A key that closed a dialog is released inside the dialog, where our tracker never sees it.
 void LiveDesk::keysReleasedByDialog() {
     impl_->keysDown.clear();
+    pressedSinceRead_ = {};
 }
 
 QWidget* LiveDesk::ownerWidget(Handle owner) {
