@@ -4,21 +4,6 @@
 
 namespace {
 
-ui::MenuItem item(const char* name, const char* caption, ui::Accelerator accel = {}) {
-    ui::MenuItem m;
-    m.name = name;
-    m.caption = caption;
-    m.accel = accel;
-    return m;
-}
-
-ui::MenuItem separator(const char* name = "") {
-    ui::MenuItem m;
-    m.name = name;
-    m.separator = true;
-    return m;
-}
-
 ui::FormTemplate mainForm() {
     ui::FormTemplate f;
     f.name = "MAINFORM";
@@ -42,13 +27,14 @@ ui::FormTemplate mainForm() {
 }
 
 ui::MenuTemplate formMenu() {
-    ui::MenuItem open = item("hiraku", "開く(&O)...");
-    open.children = {item("opensub", "フォルダを開く(&H)..."), separator(),
-                     item("fopensub", "ファイルを開く(&L)...")};
-    ui::MenuItem file = item("file1", "ファイル(&F)");
-    file.children = {open, separator(), item("owari", "Lumicade Studioの終了(&X)")};
+    ui::MenuItem open = ui::menuItem("hiraku", "開く(&O)...");
+    open.children = {ui::menuItem("opensub", "フォルダを開く(&H)..."), ui::menuSeparator(),
+                     ui::menuItem("fopensub", "ファイルを開く(&L)...")};
+    ui::MenuItem file = ui::menuItem("file1", "ファイル(&F)");
+    file.children = {open, ui::menuSeparator(), ui::menuItem("owari", "Lumicade Studioの終了(&X)")};
     return {"FORMMENU",
-            {file, item("gfind", "画像データ検索(&S)"), item("option", "オプション(&O)")}};
+            {file, ui::menuItem("gfind", "画像データ検索(&S)"),
+             ui::menuItem("option", "オプション(&O)")}};
 }
 
 ui::FormTemplate noticeForm() {
@@ -75,27 +61,27 @@ ui::FormTemplate noticeForm() {
 
 ui::MenuTemplate contextMenu() {
     const ui::Accelerator ctrlG{'G', true}, ctrlC{'C', true}, del{ui::vk::Delete};
-    ui::MenuItem sharp = item("sel4", "鮮明画像(&I)");
+    ui::MenuItem sharp = ui::menuItem("sel4", "鮮明画像(&I)");
     sharp.enabled = false;
-    ui::MenuItem popup = item("popup", "popup");
-    popup.children = {item("sel1", "開　　く(&O)"),
-                      separator("sep1"),
-                      item("sel21", "ファイルの移動(&M)            Ctrl+G", ctrlG),
-                      item("sel22", "ファイルのコピー(&C)          Ctrl+C", ctrlC),
-                      item("sel23", "ファイルの削除(&D)            Del", del),
-                      separator("sep2"),
-                      item("sel3", "名前の変更(&N)"),
-                      separator("sep3"),
+    ui::MenuItem popup = ui::menuItem("popup", "popup");
+    popup.children = {ui::menuItem("sel1", "開　　く(&O)"),
+                      ui::menuSeparator("sep1"),
+                      ui::menuItem("sel21", "ファイルの移動(&M)            Ctrl+G", ctrlG),
+                      ui::menuItem("sel22", "ファイルのコピー(&C)          Ctrl+C", ctrlC),
+                      ui::menuItem("sel23", "ファイルの削除(&D)            Del", del),
+                      ui::menuSeparator("sep2"),
+                      ui::menuItem("sel3", "名前の変更(&N)"),
+                      ui::menuSeparator("sep3"),
                       sharp,
-                      separator("sep4"),
-                      item("sel5", "画像情報(&R)")};
+                      ui::menuSeparator("sep4"),
+                      ui::menuItem("sel5", "画像情報(&R)")};
     return {"MENU3", {popup}};
 }
 
 ui::MenuTemplate areaMenu() {
-    ui::MenuItem popup = item("popup2", "popup2");
-    popup.children = {item("m4sel1", "フォルダ内の全画像を１頁で表示"),
-                      item("m4sel2", "描画領域の大きさ指定")};
+    ui::MenuItem popup = ui::menuItem("popup2", "popup2");
+    popup.children = {ui::menuItem("m4sel1", "フォルダ内の全画像を１頁で表示"),
+                      ui::menuItem("m4sel2", "描画領域の大きさ指定")};
     return {"MENU4", {popup}};
 }
 

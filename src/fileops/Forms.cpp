@@ -10,11 +10,7 @@ constexpr const char* kFont = "ＭＳ Ｐゴシック";
 
 ui::ControlTemplate control(ui::ControlKind kind, const std::string& name, ui::Rect rect,
                             const char* caption = "", bool hidden = false) {
-    ui::ControlTemplate c;
-    c.kind = kind;
-    c.name = name;
-    c.rect = rect;
-    c.caption = caption;
+    ui::ControlTemplate c = ui::controlTemplate(kind, name, rect, caption);
     c.style.hidden = hidden;
     return c;
 }

@@ -6,16 +6,6 @@ namespace {
 
 const ui::FontSpec kFont{"ＭＳ Ｐゴシック", 13, false};
 
-ui::ControlTemplate control(ui::ControlKind kind, const char* name, ui::Rect rect,
-                            const char* caption = "") {
-    ui::ControlTemplate c;
-    c.kind = kind;
-    c.name = name;
-    c.rect = rect;
-    c.caption = caption;
-    return c;
-}
-
 ui::FormTemplate infoForm() {
     using K = ui::ControlKind;
     ui::FormTemplate f;
@@ -26,17 +16,18 @@ ui::FormTemplate infoForm() {
     f.style.maxBox = false;
     f.font = kFont;
 
-    ui::ControlTemplate name = control(K::Edit, "Edit8", {112, 16, 202, 18});
+    ui::ControlTemplate name = ui::controlTemplate(K::Edit, "Edit8", {112, 16, 202, 18});
     name.style.readOnly = true;
     name.style.border = true;
     name.font = kFont;
-    ui::ControlTemplate comment = control(K::Edit, "Edit9", {112, 296, 202, 40});
+    ui::ControlTemplate comment = ui::controlTemplate(K::Edit, "Edit9", {112, 296, 202, 40});
     comment.style.multiLine = true;
     comment.style.border = true;
     comment.maxLength = 32767;
     comment.font = kFont;
-    f.controls = {name, comment, control(K::Button, "Button6", {128, 376, 80, 20}, "ＯＫ"),
-                  control(K::Button, "Button7", {232, 376, 80, 20}, "キャンセル")};
+    f.controls = {name, comment,
+                  ui::controlTemplate(K::Button, "Button6", {128, 376, 80, 20}, "ＯＫ"),
+                  ui::controlTemplate(K::Button, "Button7", {232, 376, 80, 20}, "キャンセル")};
     return f;
 }
 

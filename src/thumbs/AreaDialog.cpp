@@ -14,16 +14,6 @@ namespace {
 constexpr const char* kForm = "RSIZE_INP";
 constexpr const char* kFont = "ＭＳ Ｐゴシック";
 
-ui::ControlTemplate control(ui::ControlKind kind, const char* name, const char* caption,
-                            ui::Rect rect) {
-    ui::ControlTemplate c;
-    c.kind = kind;
-    c.name = name;
-    c.caption = caption;
-    c.rect = rect;
-    return c;
-}
-
 // Labels and the frame are white on black.
 ui::ControlTemplate whiteOnBlack(ui::ControlTemplate c) {
     c.textColour = 0xFFFFFF;
@@ -32,7 +22,7 @@ ui::ControlTemplate whiteOnBlack(ui::ControlTemplate c) {
 }
 
 ui::ControlTemplate sizeEdit(const char* name, ui::Rect rect) {
-    ui::ControlTemplate c = control(ui::ControlKind::Edit, name, "", rect);
+    ui::ControlTemplate c = ui::controlTemplate(ui::ControlKind::Edit, name, rect);
     c.maxLength = 4;
     c.style.border = true;
     return c;
@@ -51,16 +41,17 @@ ui::FormTemplate areaForm() {
     f.backColour = 0x000000;
     // Earlier controls lie above later ones: the labels and boxes above the frame.
     f.controls = {
-        whiteOnBlack(control(K::Static, "RSIZE_TXT11", "範     囲", {266, 35, 48, 14})),
-        whiteOnBlack(control(K::Static, "RSIZE_TXT7", "現在の幅", {91, 56, 64, 14})),
-        whiteOnBlack(control(K::Static, "RSIZE_TXT8", "現在の高さ", {91, 98, 72, 14})),
+        whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT11", {266, 35, 48, 14}, "範     囲")),
+        whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT7", {91, 56, 64, 14}, "現在の幅")),
+        whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT8", {91, 98, 72, 14}, "現在の高さ")),
         sizeEdit("RSIZE_ED11", {175, 56, 63, 21}),
         sizeEdit("RSIZE_ED12", {175, 91, 63, 21}),
-        whiteOnBlack(control(K::Static, "RSIZE_TXT9", "", {259, 63, 80, 14})),
-        whiteOnBlack(control(K::Static, "RSIZE_TXT10", "", {259, 98, 80, 14})),
-        control(K::Button, "RSIZE_BTN7", "OK", {105, 154, 70, 28}),
-        control(K::Button, "RSIZE_BTN8", "キャンセル", {224, 154, 77, 28}),
-        whiteOnBlack(control(K::Group, "GROUP3", "描画領域の大きさ指定", {49, 14, 300, 119})),
+        whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT9", {259, 63, 80, 14})),
+        whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT10", {259, 98, 80, 14})),
+        ui::controlTemplate(K::Button, "RSIZE_BTN7", {105, 154, 70, 28}, "OK"),
+        ui::controlTemplate(K::Button, "RSIZE_BTN8", {224, 154, 77, 28}, "キャンセル"),
+        whiteOnBlack(
+            ui::controlTemplate(K::Group, "GROUP3", {49, 14, 300, 119}, "描画領域の大きさ指定")),
     };
     return f;
 }

@@ -98,4 +98,36 @@ struct MenuTemplate {
     std::vector<MenuItem> items{};
 };
 
+// Builders for the tables of the templates.
+inline MenuItem menuItem(std::string name, std::string caption, Accelerator accel = {}) {
+    MenuItem m;
+    m.name = std::move(name);
+    m.caption = std::move(caption);
+    m.accel = accel;
+    return m;
+}
+
+inline MenuItem menuSeparator(std::string name = {}) {
+    MenuItem m;
+    m.name = std::move(name);
+    m.separator = true;
+    return m;
+}
+
+inline MenuItem menuHeading(std::string name, std::string caption, std::vector<MenuItem> items) {
+    MenuItem m = menuItem(std::move(name), std::move(caption));
+    m.children = std::move(items);
+    return m;
+}
+
+inline ControlTemplate controlTemplate(ControlKind kind, std::string name, Rect rect,
+                                       std::string caption = {}) {
+    ControlTemplate c;
+    c.kind = kind;
+    c.name = std::move(name);
+    c.rect = rect;
+    c.caption = std::move(caption);
+    return c;
+}
+
 } // namespace ui
