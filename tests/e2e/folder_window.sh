@@ -4,16 +4,11 @@
 # ends through its menu and the selection is kept in FOLFIL.dat.
 set -euo pipefail
 program_dir=$1
+source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/photos/2024" "$work/home/docs" "$work/app"
-# A 2 x 2 24-bit bitmap.
-tiny_bmp() {
-    printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0'
-    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-    printf '\x20\x40\x60\xa0\xc0\xe0\0\0\x20\x40\x60\xa0\xc0\xe0\0\0'
-}
 tiny_bmp >"$work/home/photos/a.bmp"
 tiny_bmp >"$work/home/photos/2024/b.bmp"
 printf 'x' >"$work/home/docs/readme.txt"
@@ -21,23 +16,11 @@ printf 'x' >"$work/home/docs/readme.txt"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
 
-wait_for_window() {
-    for _ in $(seq 300); do
-        if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no window named '$1' appeared" >&2
-    return 1
-}
-
 HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!
-win=$(wait_for_window "フォルダウィンドウ - フォルダ総数＝2")
+win=$(window_named "フォルダウィンドウ - フォルダ総数＝2")
 # The remembered folder opens in the thumbnail window.
-wait_for_window "サムネイル画像ウィンドウ" >/dev/null
+window_named "サムネイル画像ウィンドウ" >/dev/null
 [ -f "$work/app/FOLFIL.dat" ] || { echo "the first start wrote no folder list" >&2; exit 1; }
 
 # Alt+F opens the file menu; X is the mnemonic of the end item.

@@ -3,6 +3,7 @@
 # toolbar; save as PNG through the menu and the file dialog, and find the file at the zoomed size.
 set -euo pipefail
 program_dir=$1
+source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -10,33 +11,6 @@ mkdir -p "$work/home/pictures" "$work/app"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
 convert -size 100x80 gradient:navy-orange "BMP3:$work/home/pictures/sky.bmp"
-
-window_named() {
-    for _ in $(seq "${2:-300}"); do
-        if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click_at() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.5
-}
-
-geometry() { # left top width height
-    xdotool getwindowgeometry "$1" |
-        sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' |
-        tr '\n' ' '
-    echo
-}
 
 HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!

@@ -3,6 +3,7 @@
 # hover a thumbnail and see the status line change, turn the page with the toolbar.
 set -euo pipefail
 program_dir=$1
+source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -10,40 +11,8 @@ mkdir -p "$work/home/alpha" "$work/home/beta" "$work/app"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
 
-# 2 x 2 24-bit bitmaps, each of its own colour.
-bmp() {
-    printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0'
-    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-    for _ in 1 2; do printf "\\x$1\\x40\\x$2\\x$1\\x40\\x$2\\0\\0"; done
-}
-for i in $(seq 10 39); do bmp "$i" 80 >"$work/home/alpha/a$i.bmp"; done
-for i in 10 11 12; do bmp 20 "$i" >"$work/home/beta/b$i.bmp"; done
-
-window_named() {
-    for _ in $(seq 300); do
-        if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no window named '$1' appeared" >&2
-    return 1
-}
-
-# A press held long enough for a polling program to see it.
-click_at() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.5
-}
-
-geometry() { # x y of a window's top-left on the screen
-    xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'
-}
+for i in $(seq 10 39); do tiny_bmp "$i" 80 >"$work/home/alpha/a$i.bmp"; done
+for i in 10 11 12; do tiny_bmp 20 "$i" >"$work/home/beta/b$i.bmp"; done
 
 shot_of() { # file x y w h
     import -window root -crop "$4x$5+$2+$3" +repage "$1"
@@ -55,7 +24,7 @@ folder=$(window_named "フォルダウィンドウ - フォルダ総数＝2")
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/alpha .*ページ＝1／2")
 
 # The second folder of the list, chosen with the keyboard in COMBO1.
-read -r fx fy < <(geometry "$folder")
+read -r fx fy _ _ < <(geometry "$folder")
 click_at $((fx + 200)) $((fy + 20 + 12))
 xdotool key Down Return
 window_named "サムネイル画像ウィンドウ - $work/home/beta " >/dev/null
@@ -64,7 +33,7 @@ xdotool key Up Return
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/alpha .*ページ＝1／2")
 
 # Hovering the first thumbnail writes its information into the status line (EDIT4).
-read -r tx ty < <(geometry "$thumbs")
+read -r tx ty _ _ < <(geometry "$thumbs")
 status_x=$((tx + 460)) status_y=$((ty + 20 + 2))
 xdotool mousemove $((tx + 300)) $((ty + 20 + 600))
 sleep 0.5

@@ -1,0 +1,40 @@
+# Helpers of the end-to-end scripts: windows found by name, clicks a polling program sees,
+# window geometry, small bitmaps.
+
+# The id of the first window whose name matches; waits up to $2 tenths of a second (300).
+window_named() {
+    for _ in $(seq "${2:-300}"); do
+        if id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window named '$1' appeared" >&2
+    return 1
+}
+
+# A press held long enough for a polling program to see it.
+click_at() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+
+# "left top width height" of a window on the screen.
+geometry() {
+    xdotool getwindowgeometry "$1" |
+        sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' |
+        tr '\n' ' '
+    echo
+}
+
+# A 2 x 2 24-bit bitmap; $1 and $2 (two hex digits each) tint its blue and red.
+tiny_bmp() {
+    printf 'BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x18\0'
+    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+    for _ in 1 2; do printf "\\x${1:-20}\\x40\\x${2:-60}\\x${1:-20}\\x40\\x${2:-60}\\0\\0"; done
+}
