@@ -66,7 +66,11 @@ int pageCommand(App& app, const std::vector<std::string>& args) {
     app.folders.FolderList = {folder};
     app.folders.FolderCount = 1;
     app.folders.FolderIndex = 0;
+    // The first page is drawn by the folder's display itself: that is the drawing timed for it.
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
     SHOWFOLDER(app);
+    std::chrono::duration<double, std::milli> took = Clock::now() - start;
     if (!thumbs::thumbWindowExists(app)) {
         std::fprintf(stderr, "%s: no image to show\n", args[0].c_str());
         return 1;
@@ -77,10 +81,12 @@ int pageCommand(App& app, const std::vector<std::string>& args) {
                      double(t.PageCount));
         return 1;
     }
-    t.PageNumber = float(page);
-    const auto start = std::chrono::steady_clock::now();
-    THUMBPAGE(app);
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (page != 1) {
+        t.PageNumber = float(page);
+        start = Clock::now();
+        THUMBPAGE(app);
+        took = Clock::now() - start;
+    }
     if (!thumbs::thumbWindowExists(app)) {
         std::fprintf(stderr, "%s: no image could be decoded\n", args[0].c_str());
         return 1;
