@@ -186,11 +186,3 @@ int MAINLOOP(App& app) {
         return end.status;
     }
 }
-
-void STATUSRESET(App& app) {
-    const ui::Handle status = app.core.EditHandle[4];
-    if (!windowExists(app, WinThumbs) || status == 0 || !app.tk.exists(status))
-        return;
-    if (!app.tk.text(status).starts_with("Lumicade"))
-        app.tk.setText(status, "Lumicade10");
-}

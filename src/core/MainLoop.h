@@ -13,4 +13,3 @@ void MAINPASS(App& app);
 // Delivers one pending event and runs the handler of the command code it stored.
 void DISPATCH(App& app);
 
-void STATUSRESET(App& app);
