@@ -11,6 +11,7 @@
 #include "folders/WorkFiles.h"
 #include "imaging/PluginNotice.h"
 #include "info/Forms.h"
+#include "support/TempFolder.h"
 #include "thumbs/Forms.h"
 #include "thumbs/ThumbWindow.h"
 #include "ui/ScriptedDesk.h"
@@ -32,26 +33,7 @@ namespace fileopstest {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    explicit TempFolder(const char* tag = "f") {
-        std::string pattern =
-            (fs::temp_directory_path() / (std::string("lumicade-fileops-") + tag + "-XXXXXX"))
-                .string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string folder() const { return path_.string() + "/"; }
-    std::string path() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 // The scripted desk, and a look at each message box as it comes up (before its answer).
 class ActingDesk : public ui::ScriptedDesk {

@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/Forms.h"
 #include "folders/WorkFiles.h"
+#include "support/TempFolder.h"
 #include "thumbs/Forms.h"
 #include "thumbs/ThumbWindow.h"
 #include "ui/TestToolkit.h"
@@ -21,25 +22,7 @@ namespace thumbstest {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lumicade-thumbs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // The folder path ending with "/".
-    std::string folder() const { return path_.string() + "/"; }
-    std::string path() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 class ThumbFixture : public ::testing::Test {
 protected:
