@@ -8,6 +8,7 @@
 #include "platform/DibPixels.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -97,6 +98,28 @@ bool isCompressed(const platform::BitmapInfoHeader& h) {
     return h.biCompression == platform::BI_RLE8 || h.biCompression == platform::BI_RLE4;
 }
 
+// BUFFIT for slot 0, except when the buffer already is the large block it would make and the
+// copy fills all of it: the same bytes without the page faults of a fresh block.
+void bufferForImport(SlotTables& slots, std::size_t copied) {
+    const std::int64_t computed = computedImageSize(slots.Description[0].bmiHeader);
+    const bool fillsKeptBlock =
+        slots.PixelBufferMark == 1 && computed > std::int64_t(PixelBuffer::StandardSize) &&
+        slots.PixelBuf.size() == std::size_t(computed) && copied == std::size_t(computed);
+    if (!fillsKeptBlock)
+        BUFFIT(slots, 0);
+}
+
+// memcpy of a large picture in bands over a few threads.
+void copyInBands(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    const int chunks = int((bytes + Chunk - 1) / Chunk);
+    // A chunk is as much work as converting Chunk / 4 pixels.
+    platform::forRowBands(chunks, Chunk / 4, [&](int first, int end) {
+        const std::size_t begin = std::size_t(first) * Chunk;
+        std::memcpy(to + begin, from + begin, std::min(bytes, std::size_t(end) * Chunk) - begin);
+    });
+}
+
 void loadWithLibrary(App& app, Decoder decoder) {
     ImagingState& st = app.imaging;
     const imglib::Handle h = (st.Loader.ImageLibrary.*decoder)(st.Load.SourceFileName);
@@ -163,8 +186,8 @@ bool DIBIMPORT(ImagingState& st, std::span<const std::uint8_t> description,
         load.LoadFailed = 1;
         return false;
     }
-    BUFFIT(st.Slots, 0);
-    std::memcpy(st.Slots.PixelBuf.data(), pixels.data(), h.biSizeImage);
+    bufferForImport(st.Slots, h.biSizeImage);
+    copyInBands(st.Slots.PixelBuf.data(), pixels.data(), h.biSizeImage);
     return true;
 }
 

@@ -6,12 +6,10 @@
 #include "imaging/Slots.h"
 #include "platform/DibPixels.h"
 #include "platform/Gdi.h"
-#include "platform/LargeBlocks.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -162,25 +160,6 @@ void scaleDirect(App& app, Handle target, Handle source) {
     }
 }
 
-// A new bitmap holding the source's pixels when it is exactly w x h, made in one pass: what a
-// new bitmap with the whole block copied in holds. 0 for other sizes.
-Handle copyOfSameSize(App& app, Handle source, int w, int h) {
-    platform::Gdi& gdi = app.tk.gdi();
-    const platform::Surface* from = gdi.bitmapSurface(source);
-    if (!from || from->width != w || from->height != h)
-        return 0;
-    try {
-        platform::Surface copy;
-        copy.width = w;
-        copy.height = h;
-        platform::reserveLarge(copy.pixels, from->pixels.size());
-        copy.pixels.assign(from->pixels.begin(), from->pixels.end());
-        return gdi.adoptBitmap(std::move(copy));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
 void clipboardPath(App& app, int k) {
     SlotTables& slots = app.imaging.Slots;
     platform::Gdi& gdi = app.tk.gdi();
@@ -262,8 +241,7 @@ void viewScale(App& app) {
     if (app.imaging.Load.ColourReduction == 1)
         dest.biBitCount = 8;
     setComputedSize(dest);
-    const Handle copy = twoPasses ? 0 : copyOfSameSize(app, slots.OffscreenBitmap[k], w, h);
-    installSlotBitmap(app, d, copy ? copy : gdi.createCompatibleBitmap(windowDc, w, h), windowDc);
+    installSlotBitmap(app, d, gdi.createCompatibleBitmap(windowDc, w, h), windowDc);
     if (paletted) {
         copyLogicalPalette(slots, d, 0);
         paletteRefresh(app, d, true);
@@ -278,7 +256,7 @@ void viewScale(App& app) {
         for (int y = 0; y < h; ++y)
             gdi.bitBlt(slots.MemoryDC[d], 0, y, w, 1, slots.MemoryDC[1], 0,
                        sourcePosition(g.ScaleY, y), platform::SRCCOPY);
-    } else if (!copy) {
+    } else {
         gdi.bitBlt(slots.MemoryDC[d], 0, 0, w, h, slots.MemoryDC[k], 0, 0, platform::SRCCOPY);
     }
     gdi.bitBlt(windowDc, g.DrawX, g.DrawY, w, h, slots.MemoryDC[d], 0, 0, platform::SRCCOPY);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -330,7 +332,35 @@ int scansAvailable(const DibLayout& layout, std::size_t bytes, int first, int co
         std::min<std::size_t>({std::size_t(count), std::size_t(layout.height - first), inBuffer}));
 }
 
+// Below this many pixels a thread costs more than it saves.
+constexpr std::size_t BandPixels = std::size_t(1) << 21;
+constexpr unsigned MaxBands = 4;
+
 } // namespace
+
+void forRowBands(int rows, std::size_t pixelsPerRow, const std::function<void(int, int)>& band) {
+    if (rows <= 0)
+        return;
+    const std::size_t total = std::size_t(rows) * pixelsPerRow;
+    unsigned bands = unsigned(std::min<std::size_t>(total / BandPixels, std::size_t(rows)));
+    bands = std::min({bands, MaxBands, std::max(std::thread::hardware_concurrency(), 1u)});
+    if (bands < 2) {
+        band(0, rows);
+        return;
+    }
+    std::vector<std::jthread> helpers;
+    auto bandStart = [&](unsigned i) { return int(std::int64_t(rows) * i / bands); };
+    try {
+        helpers.reserve(bands - 1);
+        for (unsigned i = 1; i < bands; ++i)
+            helpers.emplace_back(band, bandStart(i), bandStart(i + 1));
+    } catch (const std::exception&) {
+        // No thread to be had: the bands not handed out are done here.
+        const int from = bandStart(unsigned(helpers.size()) + 1);
+        band(from, rows);
+    }
+    band(0, bandStart(1));
+}
 
 std::optional<DibLayout> dibLayout(const BitmapInfoHeader& h) {
     DibLayout l;
@@ -377,11 +407,13 @@ int decodeDibScans(const BitmapInfo& info, std::span<const std::uint8_t> bits, i
     }
     const int n = scansAvailable(*layout, bits.size(), firstScan, count);
     const int cols = std::min(layout->width, dst.width);
-    for (int i = 0; i < n; ++i) {
-        const int row = rowOfScan(*layout, dst.height, firstScan + i);
-        if (row >= 0 && row < dst.height)
-            decodeRow(f, bits.data() + std::size_t(i) * layout->rowBytes, dst.row(row), cols);
-    }
+    forRowBands(n, std::size_t(std::max(cols, 0)), [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const int row = rowOfScan(*layout, dst.height, firstScan + i);
+            if (row >= 0 && row < dst.height)
+                decodeRow(f, bits.data() + std::size_t(i) * layout->rowBytes, dst.row(row), cols);
+        }
+    });
     return n;
 }
 

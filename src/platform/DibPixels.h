@@ -6,6 +6,7 @@
 #include "platform/Surface.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +28,11 @@ std::optional<DibLayout> dibLayout(const BitmapInfoHeader& header);
 
 // Largest number of pixels of one bitmap (width x height).
 inline constexpr std::int64_t MaxBitmapPixels = std::int64_t(1) << 28;
+
+// Calls band(first, end) over [0, rows) in consecutive bands that together cover every row once;
+// pictures of many megapixels (rows x pixelsPerRow) are split over a few threads, so band must
+// touch only its own rows.
+void forRowBands(int rows, std::size_t pixelsPerRow, const std::function<void(int, int)>& band);
 
 // Sets rows of dst from scans [firstScan, firstScan + count) held in bits (bits starts with scan
 // firstScan). Scan s goes to row dst.height - 1 - s (bottom-up) or row s (top-down); columns

@@ -29,6 +29,9 @@ struct Gdi::Object {
     ColorRef colour = 0;               // pen, brush
     std::vector<PaletteEntry> entries; // palette
     Dc dc;                             // DC
+    // Stock bitmap only: pixel blocks of released large bitmaps, kept for the next ones. A fresh
+    // block of many megabytes costs its page faults again; a kept one is already mapped.
+    std::vector<std::vector<Pixel>> spareBlocks;
 
     explicit Object(Kind k) : kind(k) {}
 };
@@ -37,13 +40,45 @@ namespace {
 
 constexpr Pixel Opaque = 0xFF000000u;
 
-// A black bitmap surface; large ones get huge pages before their first touch.
-Surface blankSurface(int width, int height) {
+// Blocks of at least this many pixels are kept for reuse, at most MaxSpareBlocks of them (the
+// image window's picture and its shown copy).
+constexpr std::size_t SpareBlockPixels = std::size_t(1) << 21;
+constexpr std::size_t MaxSpareBlocks = 2;
+
+void keepSpareBlock(std::vector<std::vector<Pixel>>& spares, std::vector<Pixel>&& block) {
+    if (block.capacity() < SpareBlockPixels)
+        return;
+    if (spares.size() == MaxSpareBlocks)
+        spares.erase(spares.begin());
+    spares.push_back(std::move(block));
+}
+
+// A kept block that holds n pixels without wasting more than half of itself; else a new one
+// with huge pages asked for before its first touch.
+std::vector<Pixel> pixelBlock(std::vector<std::vector<Pixel>>& spares, std::size_t n) {
+    for (auto it = spares.begin(); it != spares.end(); ++it)
+        if (n >= SpareBlockPixels && it->capacity() >= n && it->capacity() / 2 <= n) {
+            std::vector<Pixel> block = std::move(*it);
+            spares.erase(it);
+            return block;
+        }
+    std::vector<Pixel> block;
+    reserveLarge(block, n);
+    return block;
+}
+
+// A black bitmap surface.
+Surface blankSurface(std::vector<std::vector<Pixel>>& spares, int width, int height) {
     Surface s;
     s.width = width;
     s.height = height;
     const std::size_t n = std::size_t(width) * std::size_t(height);
-    reserveLarge(s.pixels, n);
+    s.pixels = pixelBlock(spares, n);
+    // The rows a kept block already maps are filled in bands; the rest grows as a new block.
+    const int keptRows = int(std::min<std::size_t>(s.pixels.size() / std::size_t(width), height));
+    s.pixels.resize(std::size_t(keptRows) * std::size_t(width));
+    forRowBands(keptRows, std::size_t(width),
+                [&](int first, int end) { std::fill(s.row(first), s.row(end), Opaque); });
     s.pixels.resize(n, Opaque);
     return s;
 }
@@ -360,7 +395,7 @@ Handle Gdi::createDIBitmap(Handle, const BitmapInfoHeader& header, std::uint32_t
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = blankSurface(layout->width, layout->height);
+        o->surface = blankSurface(find(stockBitmap_)->spareBlocks, layout->width, layout->height);
         if ((init & CBM_INIT) != 0 && decodeDibScans(info, bits, 0, layout->height, o->surface) < 0)
             return 0;
         return add(std::move(o));
@@ -376,7 +411,7 @@ Handle Gdi::createCompatibleBitmap(Handle, int width, int height) {
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = blankSurface(width, height);
+        o->surface = blankSurface(find(stockBitmap_)->spareBlocks, width, height);
         return add(std::move(o));
     } catch (const std::bad_alloc&) {
         return 0;
@@ -580,6 +615,8 @@ bool Gdi::deleteObject(Handle object) {
         break;
     }
     replaceInDcs(object, stock);
+    if (o->kind == Object::Kind::Bitmap)
+        keepSpareBlock(find(stockBitmap_)->spareBlocks, std::move(o->surface.pixels));
     objects_.erase(object);
     return true;
 }
@@ -785,8 +822,10 @@ bool Gdi::bitBlt(Handle dst, int x, int y, int width, int height, Handle src, in
             ropSpan(code, to.row(y + r) + x, block.data() + std::size_t(r) * width, pattern, width);
         return true;
     }
-    for (int r = 0; r < height; ++r)
-        ropSpan(code, to.row(y + r) + x, from.row(ySrc + r) + xSrc, pattern, width);
+    forRowBands(height, std::size_t(width), [&](int first, int end) {
+        for (int r = first; r < end; ++r)
+            ropSpan(code, to.row(y + r) + x, from.row(ySrc + r) + xSrc, pattern, width);
+    });
     return true;
 }
 
