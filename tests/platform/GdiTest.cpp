@@ -1,5 +1,6 @@
 #include "platform/Gdi.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -301,3 +302,30 @@ TEST(Gdi, PalettesAreKeptAsData) {
 }
 
 } // namespace
+
+// Pictures of two megapixels and more are copied in row bands on several threads and their
+// blocks are kept for the next large bitmap: no band may be lost and no old pixel may show.
+TEST(Gdi, LargePicturesCopyWholeAndReusedBlocksStartBlack) {
+    Gdi gdi;
+    const int w = 2000, h = 1100;
+    const Handle first = gdi.createCompatibleBitmap(0, w, h);
+    Surface& s = *gdi.bitmapSurface(first);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s.set(x, y, 0xFF000000u | Pixel((y * 7919 + x) & 0xFFFFFF));
+    const Handle src = gdi.createCompatibleDC(0), dst = gdi.createCompatibleDC(0);
+    gdi.selectObject(src, first);
+    const Handle copy = gdi.createCompatibleBitmap(0, w, h);
+    gdi.selectObject(dst, copy);
+    ASSERT_TRUE(gdi.bitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY));
+    EXPECT_TRUE(gdi.bitmapSurface(copy)->pixels == s.pixels);
+
+    gdi.deleteDC(src);
+    gdi.deleteDC(dst);
+    gdi.deleteObject(first);
+    gdi.deleteObject(copy);
+    const Handle fresh = gdi.createCompatibleBitmap(0, w, h - 1);
+    const Surface& f = *gdi.bitmapSurface(fresh);
+    EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](Pixel p) { return p == Black; }));
+    gdi.deleteObject(fresh);
+}
