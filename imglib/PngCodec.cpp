@@ -1,6 +1,7 @@
 // PNG through libpng. Errors leave through longjmp: the functions that arm setjmp hold no
 // objects with destructors; buffers are made by their callers between the phases.
 #include "imglib/Codecs.h"
+#include "imglib/PngSupport.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -8,11 +9,6 @@
 
 namespace imglib::detail {
 namespace {
-
-[[noreturn]] void failPng(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void ignoreWarning(png_structp, png_const_charp) {}
 
 // How the file's pixels become the bitmap's.
 enum class Layout {
@@ -167,7 +163,8 @@ bool readRows(DecodeJob& job) {
 class Reader {
 public:
     explicit Reader(DecodeJob& job) : job_(job) {
-        job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignoreWarning);
+        job.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png::fail, png::ignoreWarning);
         if (job.png)
             job.info = png_create_info_struct(job.png);
     }
@@ -226,23 +223,11 @@ struct EncodeJob {
     Bytes* out = nullptr;
 };
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed)
-        png_error(png, "out of memory");
-}
-
 bool runEncode(EncodeJob& job) {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     const PackedDib& dib = *job.dib;
-    png_set_write_fn(job.png, job.out, appendBytes, nullptr);
+    png_set_write_fn(job.png, job.out, png::appendBytes, nullptr);
     const bool palette = dib.bitCount() <= 8;
     png_set_IHDR(job.png, job.info, png_uint_32(dib.width()), png_uint_32(dib.height()),
                  palette ? dib.bitCount() : 8,
@@ -309,7 +294,8 @@ Status encodePng(const PackedDib& dib, bool interlace, Bytes& out) {
     for (int y = 0; y < dib.height(); ++y)
         rows[std::size_t(y)] = const_cast<png_bytep>(dib.rowFromTop(y));
     job.rows = rows.data();
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignoreWarning);
+    job.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png::fail, png::ignoreWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);
     const bool ok = job.info && runEncode(job);

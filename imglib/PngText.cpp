@@ -3,6 +3,7 @@
 #include "imglib/PngText.h"
 
 #include "imglib/PackedDib.h"
+#include "imglib/PngSupport.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -10,23 +11,6 @@
 
 namespace imglib {
 namespace {
-
-[[noreturn]] void failPng(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void ignoreWarning(png_structp, png_const_charp) {}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed)
-        png_error(png, "out of memory");
-}
 
 struct EncodeJob {
     png_structp png = nullptr;
@@ -41,7 +25,7 @@ struct EncodeJob {
 bool runEncode(EncodeJob& job) {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
-    png_set_write_fn(job.png, job.out, appendBytes, nullptr);
+    png_set_write_fn(job.png, job.out, png::appendBytes, nullptr);
     // The cache is read far more often than written, but a thumbnail is small: speed wins.
     png_set_compression_level(job.png, 3);
     png_set_IHDR(job.png, job.info, png_uint_32(job.picture->width),
@@ -130,7 +114,8 @@ void compositeOntoWhite(const std::vector<std::uint8_t>& bgra, BgrPicture& pictu
 class Reader {
 public:
     explicit Reader(DecodeJob& job) : job_(job) {
-        job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignoreWarning);
+        job.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png::fail, png::ignoreWarning);
         if (job.png) {
             job.info = png_create_info_struct(job.png);
             job.endInfo = png_create_info_struct(job.png);
@@ -173,7 +158,8 @@ Status encodePngWithText(const BgrPicture& picture, const TextChunks& texts,
     job.rows = rows.data();
     job.out = &out;
     out.clear();
-    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignoreWarning);
+    job.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png::fail, png::ignoreWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);
     const bool ok = job.info && runEncode(job);
