@@ -14,6 +14,9 @@ using Bytes = std::vector<std::uint8_t>;
 // minWidth/minHeight 0 decode at full size; otherwise the smallest DCT scale reaching them.
 Status decodeJpeg(const std::string& path, const Limits& limits, int minWidth, int minHeight,
                   PackedDib& out);
+// The same decode into the caller's block (Library::JPGtoBlock).
+Status decodeJpegInto(const std::string& path, const Limits& limits, const PixelPlace& place,
+                      platform::BitmapInfo& description);
 Status decodePng(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeGif(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out);

@@ -13,7 +13,9 @@
 #include "platform/Dib.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace imglib {
@@ -40,6 +42,11 @@ struct Limits {
     std::int64_t maxPixels = std::int64_t(1) << 27;      // about 134 million
     std::uint64_t maxFileBytes = std::uint64_t(1) << 30; // bitmap files are read whole
 };
+
+// Where a decoder puts the pixel rows when the caller owns the memory: given the description the
+// decoder made (information header with biSizeImage, colour table), the block for the bottom-up
+// rows, at least biSizeImage bytes; an empty span gives the decode up.
+using PixelPlace = std::function<std::span<std::uint8_t>(const platform::BitmapInfo&)>;
 
 class Library {
 public:
@@ -68,6 +75,13 @@ public:
     // JPEG decoded at the smallest DCT scale (1/8, 1/4, 1/2, 1) whose result is still at least
     // minWidth x minHeight; the whole image when no reduced scale is large enough.
     Handle JPGtoDIBScaled(const std::string& fileName, int minWidth, int minHeight);
+
+    // JPGtoDIB without a handle: the rows go straight into the block `place` gives (no copy of
+    // the picture), `description` receives what the handle would describe. Returns 0 or a
+    // failure value (ErrTooLarge when `place` gives no room); a failed decode may have written
+    // part of the block.
+    Status JPGtoBlock(const std::string& fileName, const PixelPlace& place,
+                      platform::BitmapInfo& description);
 
     // Description of a JPEG, PNG, GIF or bitmap file (by its signature) from its header alone:
     // the information header as the decoder would give it (biSizeImage computed) and the colour

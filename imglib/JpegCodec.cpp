@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -50,8 +52,12 @@ struct DecodeJob {
     const Limits* limits = nullptr;
     int minWidth = 0;
     int minHeight = 0;
-    PackedDib* out = nullptr; // null: header only
+    PackedDib* out = nullptr;          // the handle's bitmap, or
+    const PixelPlace* place = nullptr; // the caller's block; both null: header only
     platform::BitmapInfo* info = nullptr;
+    std::span<std::uint8_t> block; // the caller's block once placed
+    std::size_t rowBytes = 0;
+    std::exception_ptr placeFailure; // rethrown once libjpeg's state is released
     Status status = ErrBadData;
 };
 
@@ -79,21 +85,63 @@ void cmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, unsigned width, bool inve
     }
 }
 
+// Row y counted from the top, in whichever bitmap the job decodes into.
+std::uint8_t* rowFromTop(DecodeJob& job, int y) {
+    if (job.out)
+        return job.out->rowFromTop(y);
+    const int height = int(job.cinfo.output_height);
+    return job.block.data() + std::size_t(height - 1 - y) * job.rowBytes;
+}
+
+// The padding at the end of each row of a caller's block is zeroed: the block may hold anything.
+void clearPadding(DecodeJob& job, int y, std::size_t used) {
+    if (!job.out && used < job.rowBytes)
+        std::memset(rowFromTop(job, y) + used, 0, job.rowBytes - used);
+}
+
 void readPixels(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
-    PackedDib& dib = *job.out;
+    const std::size_t used =
+        std::size_t(c->output_width) * std::size_t(c->output_components == 1 ? 1 : 3);
     const bool cmyk = c->out_color_space == JCS_CMYK;
     JSAMPARRAY cmykRow = cmyk ? (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c),
                                                         JPOOL_IMAGE, c->output_width * 4, 1)
                               : nullptr;
     while (c->output_scanline < c->output_height) {
         const int y = int(c->output_scanline);
-        JSAMPROW row = cmyk ? cmykRow[0] : dib.rowFromTop(y);
+        JSAMPROW row = cmyk ? cmykRow[0] : rowFromTop(job, y);
         if (jpeg_read_scanlines(c, &row, 1) != 1)
             failJpeg(reinterpret_cast<j_common_ptr>(c));
         if (cmyk)
-            cmykToBgr(cmykRow[0], dib.rowFromTop(y), c->output_width, c->saw_Adobe_marker);
+            cmykToBgr(cmykRow[0], rowFromTop(job, y), c->output_width, c->saw_Adobe_marker);
+        clearPadding(job, y, used);
     }
+}
+
+// The description a decoder gives: grey pictures with their grey ramp.
+void describeOutput(JDIMENSION width, JDIMENSION height, int bitCount, std::int32_t xppm,
+                    std::int32_t yppm, platform::BitmapInfo& info) {
+    describe(std::int32_t(width), std::int32_t(height), bitCount, info);
+    info.bmiHeader.biXPelsPerMeter = xppm;
+    info.bmiHeader.biYPelsPerMeter = yppm;
+    for (int i = 0; bitCount == 8 && i < 256; ++i)
+        info.bmiColors[i] = platform::RgbQuad{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+}
+
+// The caller's block for the rows, once the size is known and within the limits.
+Status placeBlock(DecodeJob& job, int bitCount, std::int32_t xppm, std::int32_t yppm) {
+    j_decompress_ptr c = &job.cinfo;
+    if (Status s = checkSize(c->output_width, c->output_height, *job.limits))
+        return s;
+    describeOutput(c->output_width, c->output_height, bitCount, xppm, yppm, *job.info);
+    job.rowBytes = std::size_t(platform::dibRowBytes(bitCount, std::int32_t(c->output_width)));
+    try {
+        job.block = (*job.place)(*job.info);
+    } catch (...) {
+        job.placeFailure = std::current_exception();
+        return ErrTooLarge;
+    }
+    return job.block.size() < job.info->bmiHeader.biSizeImage ? ErrTooLarge : 0;
 }
 
 bool runDecode(DecodeJob& job) {
@@ -121,15 +169,10 @@ bool runDecode(DecodeJob& job) {
     const std::int32_t xppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->X_density) : 0;
     const std::int32_t yppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->Y_density) : 0;
 
-    if (!job.out) {
+    if (!job.out && !job.place) {
         if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
             return false;
-        describe(std::int32_t(c->image_width), std::int32_t(c->image_height), bitCount, *job.info);
-        job.info->bmiHeader.biXPelsPerMeter = xppm;
-        job.info->bmiHeader.biYPelsPerMeter = yppm;
-        for (int i = 0; grey && i < 256; ++i)
-            job.info->bmiColors[i] =
-                platform::RgbQuad{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        describeOutput(c->image_width, c->image_height, bitCount, xppm, yppm, *job.info);
         job.status = 0;
         return true;
     }
@@ -140,11 +183,16 @@ bool runDecode(DecodeJob& job) {
         return false;
     chooseScale(job);
     jpeg_calc_output_dimensions(c);
-    if ((job.status = job.out->create(c->output_width, c->output_height, bitCount, *job.limits)))
+    if (job.out) {
+        if ((job.status =
+                 job.out->create(c->output_width, c->output_height, bitCount, *job.limits)))
+            return false;
+        job.out->setResolution(xppm, yppm);
+        if (grey)
+            job.out->setGreyRamp();
+    } else if ((job.status = placeBlock(job, bitCount, xppm, yppm))) {
         return false;
-    job.out->setResolution(xppm, yppm);
-    if (grey)
-        job.out->setGreyRamp();
+    }
     job.status = ErrBadData;
     jpeg_start_decompress(c);
     readPixels(job);
@@ -159,6 +207,8 @@ Status decode(const std::string& path, DecodeJob& job) {
     job.file = in.file();
     const bool ok = runDecode(job);
     jpeg_destroy_decompress(&job.cinfo);
+    if (job.placeFailure)
+        std::rethrow_exception(job.placeFailure);
     return ok ? 0 : (job.status ? job.status : ErrBadData);
 }
 
@@ -226,6 +276,15 @@ Status decodeJpeg(const std::string& path, const Limits& limits, int minWidth, i
     job.minWidth = minWidth;
     job.minHeight = minHeight;
     job.out = &out;
+    return decode(path, job);
+}
+
+Status decodeJpegInto(const std::string& path, const Limits& limits, const PixelPlace& place,
+                      platform::BitmapInfo& description) {
+    DecodeJob job;
+    job.limits = &limits;
+    job.place = &place;
+    job.info = &description;
     return decode(path, job);
 }
 

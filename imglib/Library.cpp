@@ -107,6 +107,15 @@ Handle Library::JPGtoDIBScaled(const std::string& fileName, int minWidth, int mi
     });
 }
 
+Status Library::JPGtoBlock(const std::string& fileName, const PixelPlace& place,
+                           platform::BitmapInfo& description) {
+    try {
+        return detail::decodeJpegInto(fileName, impl_->limits, place, description);
+    } catch (const std::bad_alloc&) {
+        return ErrTooLarge;
+    }
+}
+
 Handle Library::PNGtoDIB(const std::string& fileName) {
     return impl_->decode(
         [&](PackedDib& dib) { return detail::decodePng(fileName, impl_->limits, dib); });

@@ -1,11 +1,14 @@
 // libFuzzer target for one decoder of the image library (chosen by LUMICADE_FUZZ_DECODER): the
 // input is written to a private file, decoded, mapped and, for good pictures, reduced to 8 bits.
+// The JPEG target also decodes each input into a block of its own (LUMICADE_FUZZ_INTO_BLOCK).
 #include "imglib/ImgLib.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static imglib::Library library;
     if (!writeInput(data, size))
         return 0;
+#ifdef LUMICADE_FUZZ_INTO_BLOCK
+    std::vector<std::uint8_t> block;
+    platform::BitmapInfo description{};
+    library.JPGtoBlock(
+        inputPath(),
+        [&](const platform::BitmapInfo& d) {
+            block.assign(d.bmiHeader.biSizeImage, 0xAB);
+            return std::span<std::uint8_t>(block);
+        },
+        description);
+#endif
     const imglib::Handle h = library.LUMICADE_FUZZ_DECODER(inputPath());
     if (imglib::isFailure(h))
         return 0;

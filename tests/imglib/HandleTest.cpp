@@ -80,6 +80,53 @@ TEST_F(LibTest, ReductionTo8BitKeepsPalettesAndQuantisesTrueColour) {
     EXPECT_LE(maxDifference(v24, few), 2);
 }
 
+// Decoding into the caller's block gives what the handle holds: the same description and the
+// same rows, the row padding cleared whatever the block held before. A refused block and a
+// truncated file are failures.
+TEST_F(LibTest, JpegIntoTheCallersBlockMatchesItsHandle) {
+    writeBytes(dir.file("c.bmp"), bmpFile(gradient(33, 7), 24));
+    const Handle colour = lib.BMPtoDIB(dir.file("c.bmp"));
+    ASSERT_EQ(lib.DIBtoJPG(dir.file("c.jpg"), colour, 90, 0), 0u);
+    PngSpec grey{33, 7, 0, 8, false, {}, {}};
+    for (int i = 0; i < 33 * 7; ++i)
+        grey.samples.push_back(std::uint8_t(i * 5));
+    writeBytes(dir.file("g.png"), pngFile(grey));
+    const Handle greyHandle = lib.PNGtoDIB(dir.file("g.png"));
+    ASSERT_EQ(lib.DIBtoJPG(dir.file("g.jpg"), greyHandle, 90, 0), 0u);
+    lib.DeleteDIB(colour);
+    lib.DeleteDIB(greyHandle);
+
+    for (const char* name : {"c.jpg", "g.jpg"}) {
+        SCOPED_TRACE(name);
+        const Handle h = lib.JPGtoDIB(dir.file(name));
+        const View v(lib, h);
+        std::vector<std::uint8_t> block(v.header.biSizeImage + 8, 0xAB);
+        platform::BitmapInfo d{};
+        const auto place = [&](const platform::BitmapInfo& info) {
+            EXPECT_EQ(info.bmiHeader.biSizeImage, v.header.biSizeImage);
+            return std::span<std::uint8_t>(block);
+        };
+        ASSERT_EQ(lib.JPGtoBlock(dir.file(name), place, d), 0u);
+        EXPECT_EQ(std::memcmp(&d.bmiHeader, &v.header, sizeof d.bmiHeader), 0);
+        const int colours = v.header.biBitCount == 8 ? 256 : 0;
+        EXPECT_EQ(std::memcmp(d.bmiColors, v.colours, 4 * std::size_t(colours)), 0);
+        EXPECT_EQ(std::memcmp(block.data(), v.bits, v.header.biSizeImage), 0);
+        lib.DeleteDIB(h);
+    }
+
+    platform::BitmapInfo d{};
+    const auto refuse = [](const platform::BitmapInfo&) { return std::span<std::uint8_t>(); };
+    EXPECT_EQ(lib.JPGtoBlock(dir.file("c.jpg"), refuse, d), imglib::ErrTooLarge);
+    Bytes cut = readBytes(dir.file("c.jpg"));
+    cut.resize(cut.size() * 3 / 5);
+    writeBytes(dir.file("cut.jpg"), cut);
+    std::vector<std::uint8_t> block(33 * 7 * 4);
+    const auto place = [&](const platform::BitmapInfo&) { return std::span<std::uint8_t>(block); };
+    EXPECT_EQ(lib.JPGtoBlock(dir.file("cut.jpg"), place, d), imglib::ErrBadData);
+    EXPECT_EQ(lib.JPGtoBlock(dir.file("missing.jpg"), place, d), imglib::ErrOpen);
+    EXPECT_EQ(lib.liveHandles(), 0u);
+}
+
 TEST_F(LibTest, ReducedScaleJpegPicksTheSmallestScaleThatStillFits) {
     const Handle src = fromBmp(gradient(800, 600), 24);
     ASSERT_EQ(lib.DIBtoJPG(dir.file("big.jpg"), src, 90, 0), 0u);
