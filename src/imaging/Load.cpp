@@ -6,6 +6,7 @@
 #include "imaging/Slots.h"
 #include "imaging/ThumbDecode.h"
 #include "platform/DibPixels.h"
+#include "platform/Error.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -98,6 +99,26 @@ bool isCompressed(const platform::BitmapInfoHeader& h) {
     return h.biCompression == platform::BI_RLE8 || h.biCompression == platform::BI_RLE4;
 }
 
+// The description half of DIBIMPORT: header and colour table into slot 0.
+bool importDescription(ImagingState& st, std::span<const std::uint8_t> description) {
+    LoadGlobals& load = st.Load;
+    platform::BitmapInfo& slot0 = st.Slots.Description[0];
+    platform::BitmapInfoHeader& h = slot0.bmiHeader;
+    if (description.size() < sizeof h) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    std::memcpy(&h, description.data(), sizeof h);
+    const std::int64_t colours = fileColourEntries(h);
+    if (!showable(h, colours) || description.size() < std::size_t(40 + 4 * colours)) {
+        load.LoadFailed = 1;
+        return false;
+    }
+    load.ColourCount = std::int16_t(colours);
+    std::memcpy(slot0.bmiColors, description.data() + 40, std::size_t(4 * colours));
+    return true;
+}
+
 // BUFFIT for slot 0, except when the buffer already is the large block it would make and the
 // copy fills all of it: the same bytes without the page faults of a fresh block.
 void bufferForImport(SlotTables& slots, std::size_t copied) {
@@ -120,8 +141,50 @@ void copyInBands(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) 
     });
 }
 
+// JPEG pictures are decoded straight into the spare block, which then trades places with the
+// pixel buffer: no copy of the picture, no fresh memory while the pictures keep their size, and
+// a failed decode leaves the buffer's picture as it was.
+void loadJpegIntoSpare(ImagingState& st) {
+    SlotTables& slots = st.Slots;
+    const imglib::PixelPlace place = [&slots](const platform::BitmapInfo& d) {
+        const std::int64_t bytes = computedImageSize(d.bmiHeader);
+        const std::size_t block = bufferSizeFor(bytes);
+        try {
+            if (slots.SpareBuf.size() != block)
+                slots.SpareBuf.recreate(block);
+        } catch (const platform::PlatformError&) {
+            return std::span<std::uint8_t>(); // no memory: a failed load, as for a handle
+        }
+        return std::span<std::uint8_t>(slots.SpareBuf.data(), std::size_t(bytes));
+    };
+    platform::BitmapInfo description{};
+    if (st.Loader.ImageLibrary.JPGtoBlock(st.Load.SourceFileName, place, description) != 0) {
+        st.Load.LoadFailed = 1;
+        return;
+    }
+    if (!importDescription(
+            st, {reinterpret_cast<const std::uint8_t*>(&description), sizeof description}))
+        return;
+    slots.PixelBuf.swap(slots.SpareBuf);
+    slots.PixelBufferMark = slots.PixelBuf.size() > PixelBuffer::StandardSize ? 1 : 0;
+    // The picture before is kept for the next one only when that is likely to fit it.
+    if (slots.SpareBuf.size() != slots.PixelBuf.size())
+        slots.SpareBuf.recreate(0);
+}
+
+// Whether a JPEG is loaded through the spare block rather than through a handle: handles remain
+// for the header-only purpose and for the 8-bit reduction, which works on the handle.
+bool decodesIntoSpare(const LoadGlobals& load, Decoder decoder) {
+    return decoder == &imglib::Library::JPGtoDIB && load.LoadPurpose != 3 &&
+           load.ColourReduction != 1;
+}
+
 void loadWithLibrary(App& app, Decoder decoder) {
     ImagingState& st = app.imaging;
+    if (decodesIntoSpare(st.Load, decoder)) {
+        loadJpegIntoSpare(st);
+        return;
+    }
     const imglib::Handle h = (st.Loader.ImageLibrary.*decoder)(st.Load.SourceFileName);
     if (DIBCHECK(st.Load, h))
         LIBIMPORT(st, h);
@@ -162,20 +225,9 @@ bool DIBCHECK(LoadGlobals& load, std::uint32_t result) {
 bool DIBIMPORT(ImagingState& st, std::span<const std::uint8_t> description,
                std::span<const std::uint8_t> pixels) {
     LoadGlobals& load = st.Load;
-    platform::BitmapInfo& slot0 = st.Slots.Description[0];
-    platform::BitmapInfoHeader& h = slot0.bmiHeader;
-    if (description.size() < sizeof h) {
-        load.LoadFailed = 1;
+    platform::BitmapInfoHeader& h = st.Slots.Description[0].bmiHeader;
+    if (!importDescription(st, description))
         return false;
-    }
-    std::memcpy(&h, description.data(), sizeof h);
-    const std::int64_t colours = fileColourEntries(h);
-    if (!showable(h, colours) || description.size() < std::size_t(40 + 4 * colours)) {
-        load.LoadFailed = 1;
-        return false;
-    }
-    load.ColourCount = std::int16_t(colours);
-    std::memcpy(slot0.bmiColors, description.data() + 40, std::size_t(4 * colours));
     if (load.LoadPurpose == 3)
         return true;
 

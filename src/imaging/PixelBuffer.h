@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace imaging {
 
@@ -16,6 +17,12 @@ public:
     // Discards the content and makes a zero-filled block of exactly `bytes` bytes. Throws
     // platform::PlatformError (the fatal path of the error handler) when memory runs out.
     void recreate(std::size_t bytes);
+
+    // Trades blocks with another buffer.
+    void swap(PixelBuffer& other) noexcept {
+        data_.swap(other.data_);
+        std::swap(size_, other.size_);
+    }
 
     std::uint8_t* data() { return data_.get(); }
     const std::uint8_t* data() const { return data_.get(); }

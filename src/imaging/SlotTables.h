@@ -36,6 +36,8 @@ struct SlotTables {
 
     PixelBuffer PixelBuf;             // bottom-up rows padded to 4 bytes, of no particular slot
     std::uint8_t PixelBufferMark = 0; // 1 while the buffer is larger than the standard size
+    // The block the next JPEG decodes into before it trades places with PixelBuf.
+    PixelBuffer SpareBuf{0};
 
     // Read from the system palette on 8-bit screens; all zero on deeper ones.
     PaletteEntries SystemColourTable{};

@@ -172,6 +172,38 @@ TEST_F(LoadFixture, PluginPixelsArriveInThePixelBuffer) {
     }
 }
 
+// JPEG pixels arrive in the pixel buffer as the library decodes them; a JPEG that fails part-way
+// leaves the picture before it. A picture above the standard size gets a buffer of exactly its
+// size and the mark, which the next smaller picture gives back.
+TEST_F(LoadFixture, JpegPixelsArriveWholeAndAFailedJpegLeavesThePictureBefore) {
+    imaging::SlotTables& slots = app->imaging.Slots;
+    const std::string good = viaLibrary("good.jpg", 9, 5);
+    byName(good);
+    ASSERT_EQ(load().LoadFailed, 0);
+    const imglib::Handle h = lib().JPGtoDIB(good);
+    void *info = nullptr, *u1 = nullptr, *bits = nullptr, *u2 = nullptr;
+    lib().MapDIB(h, info, u1, bits, u2);
+    ASSERT_EQ(header0().biSizeImage, 5u * 28u);
+    EXPECT_EQ(std::memcmp(slots.PixelBuf.data(), bits, header0().biSizeImage), 0);
+    lib().DeleteDIB(h);
+
+    const std::vector<std::uint8_t> before(slots.PixelBuf.data(), slots.PixelBuf.data() + 140);
+    std::vector<std::uint8_t> cut = imaging_test::readBytes(viaLibrary("other.jpg", 40, 30));
+    cut.resize(cut.size() * 3 / 5);
+    byName(images.write("cut.jpg", cut));
+    EXPECT_EQ(load().LoadFailed, 1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), slots.PixelBuf.data()));
+
+    byName(viaLibrary("large.jpg", 2400, 2300));
+    ASSERT_EQ(load().LoadFailed, 0);
+    EXPECT_EQ(slots.PixelBufferMark, 1);
+    EXPECT_EQ(slots.PixelBuf.size(), 7200u * 2300u);
+    byName(good);
+    EXPECT_EQ(slots.PixelBufferMark, 0);
+    EXPECT_EQ(slots.PixelBuf.size(), imaging::PixelBuffer::StandardSize);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), slots.PixelBuf.data()));
+}
+
 TEST_F(LoadFixture, UnloadablePluginFailsTheLoad) {
     program.write("IFPCX.SPI", {'j', 'u', 'n', 'k'});
     byName(tga("c.pcx", tga24(4, 4)));
