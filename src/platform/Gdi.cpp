@@ -67,8 +67,10 @@ std::vector<Pixel> pixelBlock(std::vector<std::vector<Pixel>>& spares, std::size
     return block;
 }
 
-// A black bitmap surface.
-Surface blankSurface(std::vector<std::vector<Pixel>>& spares, int width, int height) {
+// A bitmap surface, black unless the caller overwrites every pixel at once: then the rows of a
+// kept block keep what they held.
+Surface makeSurface(std::vector<std::vector<Pixel>>& spares, int width, int height,
+                    bool overwritten = false) {
     Surface s;
     s.width = width;
     s.height = height;
@@ -77,8 +79,9 @@ Surface blankSurface(std::vector<std::vector<Pixel>>& spares, int width, int hei
     // The rows a kept block already maps are filled in bands; the rest grows as a new block.
     const int keptRows = int(std::min<std::size_t>(s.pixels.size() / std::size_t(width), height));
     s.pixels.resize(std::size_t(keptRows) * std::size_t(width));
-    forRowBands(keptRows, std::size_t(width),
-                [&](int first, int end) { std::fill(s.row(first), s.row(end), Opaque); });
+    if (!overwritten)
+        forRowBands(keptRows, std::size_t(width),
+                    [&](int first, int end) { std::fill(s.row(first), s.row(end), Opaque); });
     s.pixels.resize(n, Opaque);
     return s;
 }
@@ -395,8 +398,14 @@ Handle Gdi::createDIBitmap(Handle, const BitmapInfoHeader& header, std::uint32_t
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = blankSurface(find(stockBitmap_)->spareBlocks, layout->width, layout->height);
-        if ((init & CBM_INIT) != 0 && decodeDibScans(info, bits, 0, layout->height, o->surface) < 0)
+        const bool initialised = (init & CBM_INIT) != 0;
+        // Uncompressed rows that are all there set every pixel.
+        const bool whole = initialised && layout->compression != BI_RLE4 &&
+                           layout->compression != BI_RLE8 &&
+                           bits.size() / layout->rowBytes >= std::size_t(layout->height);
+        o->surface =
+            makeSurface(find(stockBitmap_)->spareBlocks, layout->width, layout->height, whole);
+        if (initialised && decodeDibScans(info, bits, 0, layout->height, o->surface) < 0)
             return 0;
         return add(std::move(o));
     } catch (const std::bad_alloc&) {
@@ -411,7 +420,7 @@ Handle Gdi::createCompatibleBitmap(Handle, int width, int height) {
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = blankSurface(find(stockBitmap_)->spareBlocks, width, height);
+        o->surface = makeSurface(find(stockBitmap_)->spareBlocks, width, height);
         return add(std::move(o));
     } catch (const std::bad_alloc&) {
         return 0;

@@ -37,7 +37,7 @@ struct Surface {
         if (contains(x, y))
             row(y)[x] = p;
     }
-    void fill(Pixel p) { pixels.assign(pixels.size(), p); }
+    void fill(Pixel p); // in bands over a few threads when the surface is large
     // New size; the content is kept where it still fits, the rest is filled.
     void resize(int w, int h, Pixel fill = 0xFF000000u);
 };

@@ -1,5 +1,7 @@
 #include "platform/Gdi.h"
 
+#include "platform/DibPixels.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
@@ -328,4 +330,36 @@ TEST(Gdi, LargePicturesCopyWholeAndReusedBlocksStartBlack) {
     const Surface& f = *gdi.bitmapSurface(fresh);
     EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](Pixel p) { return p == Black; }));
     gdi.deleteObject(fresh);
+}
+
+// A description converted into a kept block that still holds an old picture: complete rows
+// overwrite every pixel; rows missing from a short buffer come out black, not old.
+TEST(Gdi, DescriptionsOnReusedBlocksShowNoOldPixels) {
+    Gdi gdi;
+    const int w = 2000, h = 1100;
+    BitmapInfo info{};
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biBitCount = 24;
+    const std::size_t row = std::size_t(dibRowBytes(24, w));
+    std::vector<std::uint8_t> bits(row * h);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = std::uint8_t(i * 31 / 7);
+    const Surface expected = *decodeDib(info, bits);
+    for (const std::size_t rows : {std::size_t(h), std::size_t(h / 2)}) {
+        SCOPED_TRACE(rows);
+        const Handle old = gdi.createCompatibleBitmap(0, w, h);
+        gdi.bitmapSurface(old)->fill(White);
+        gdi.deleteObject(old); // its block is kept for the next bitmap
+        const Handle bmp =
+            gdi.createDIBitmap(0, info.bmiHeader, CBM_INIT, {bits.data(), row * rows}, info);
+        const Surface& s = *gdi.bitmapSurface(bmp);
+        // Rows are bottom-up: the buffer's rows are the lowest ones of the picture.
+        for (int y = 0; y < h; ++y) {
+            const bool given = std::size_t(h - 1 - y) < rows;
+            for (int x = 0; x < w; x += 13)
+                ASSERT_EQ(s.at(x, y), given ? expected.at(x, y) : Black) << x << "," << y;
+        }
+        gdi.deleteObject(bmp);
+    }
 }

@@ -1,5 +1,6 @@
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -18,6 +19,23 @@ TEST(Surface, ResizeKeepsWhatFitsAndFillsTheRest) {
     s.resize(-4, 5);
     EXPECT_EQ(s.width, 0);
     EXPECT_TRUE(s.pixels.empty());
+}
+
+// Large surfaces are resized and filled in row bands: no row may be lost or left unfilled.
+TEST(Surface, LargeResizeAndFillCoverEveryRow) {
+    Surface s(1500, 1400);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            s.set(x, y, 0xFF000000u | Pixel(y << 11 | x));
+    s.resize(1600, 1500, 0xFFFFFFFFu);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            ASSERT_EQ(s.at(x, y),
+                      x < 1500 && y < 1400 ? 0xFF000000u | Pixel(y << 11 | x) : 0xFFFFFFFFu)
+                << x << "," << y;
+    s.fill(0xFF123456u);
+    EXPECT_TRUE(
+        std::all_of(s.pixels.begin(), s.pixels.end(), [](Pixel p) { return p == 0xFF123456u; }));
 }
 
 TEST(Surface, ColourConversionsRoundTrip) {
