@@ -149,15 +149,19 @@ void scaleDirect(App& app, Handle target, Handle source) {
     const std::vector<int> columns =
         sourceColumns(g, std::min(int(g.TargetWidth), to->width), from->width);
     const int rows = std::min(int(g.TargetHeight), to->height);
-    for (int y = 0; y < rows; ++y) {
-        const int row = sourcePosition(g.ScaleY, y);
-        if (row >= sourceHeight(app) || row >= from->height)
-            break;
-        const platform::Pixel* src = from->row(row);
-        platform::Pixel* dst = to->row(y);
-        for (std::size_t x = 0; x < columns.size(); ++x)
-            dst[x] = src[columns[x]];
-    }
+    const int sourceRows = std::min(sourceHeight(app), from->height);
+    // Source rows grow with y: a band ends at the first row past the picture.
+    platform::forRowBands(rows, columns.size(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const int row = sourcePosition(g.ScaleY, y);
+            if (row >= sourceRows)
+                return;
+            const platform::Pixel* src = from->row(row);
+            platform::Pixel* dst = to->row(y);
+            for (std::size_t x = 0; x < columns.size(); ++x)
+                dst[x] = src[columns[x]];
+        }
+    });
 }
 
 void clipboardPath(App& app, int k) {

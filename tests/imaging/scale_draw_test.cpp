@@ -111,6 +111,27 @@ TEST_F(DrawFixture, ImageWindowKeepsItsBitmaps) {
     EXPECT_EQ(gdi().objectCount(), objects - 4);
 }
 
+// A zoom of several megapixels is sampled in row bands on several threads: every row of slot 5
+// holds the rows and columns the factors pick, the last band included.
+TEST_F(DrawFixture, LargeZoomSamplesEveryRow) {
+    loadPattern(1200, 900);
+    target(2400, 1801, 0, 0);
+    st().Draw.SourceSlot = 0;
+    st().Draw.DestSlot = 5;
+    st().Draw.NewImage = 1;
+    imaging::VIEWDRAW(*app);
+    const platform::Surface* shown = slotSurface(5);
+    ASSERT_NE(shown, nullptr);
+    const float sx = imaging::scaleFactor(1200, 2400), sy = imaging::scaleFactor(900, 1801);
+    for (int y = 0; y < 1801; ++y)
+        for (int x = 0; x < 2400; x += 7)
+            ASSERT_EQ(surfacePixel(*shown, x, y),
+                      patternAt(imaging::sourcePosition(sx, x), imaging::sourcePosition(sy, y)))
+                << x << "," << y;
+    imaging::releaseSlotBitmap(*app, 0);
+    imaging::releaseSlotBitmap(*app, 5);
+}
+
 TEST_F(DrawFixture, TargetBitCounts) {
     // An 8-bit picture: four colours in a 4 x 1 strip.
     auto& info = st().Slots.Description[0];
