@@ -4,8 +4,8 @@
 //   imaging_bench thumb              THUMBDRAW to 80 x 70 from 6000 x 4000 and from 600 x 400
 //   imaging_bench load FILE.jpg      one LOADBYNAME of the file (time and peak memory)
 //   imaging_bench makejpeg OUT.jpg   writes a 6000 x 4000 test JPEG through the image library
-//   imaging_bench window FILE.jpg    the image window: plain decode, SHOWCURRENT and its parts,
-//                                    a zoom step to 2500 x 2500 and its parts
+//   imaging_bench window FILE.jpg    the image window: plain decode beside SHOWCURRENT in 15
+//                                    rounds, its parts, a zoom step to 2500 x 2500 and its parts
 #include "core/App.h"
 #include "imaging/Load.h"
 #include "imaging/PageBuffer.h"
@@ -240,12 +240,30 @@ struct WindowBench : Bench {
     }
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 int window(const char* file) {
     WindowBench b;
     imglib::Library& lib = b.app.imaging.Loader.ImageLibrary;
-    const double decodeMs = bestOf3([&] { lib.DeleteDIB(lib.JPGtoDIB(file)); });
     b.show(file); // creates the window
-    const double showMs = bestOf3([&] { b.show(file); });
+    // Decode and SHOWCURRENT side by side in each round: the ratio of a round is not disturbed
+    // by a slow spell of the machine that spans both.
+    constexpr int Rounds = 15;
+    std::vector<double> decodes, shows, ratios;
+    for (int i = 0; i < Rounds; ++i) {
+        auto t = Clock::now();
+        lib.DeleteDIB(lib.JPGtoDIB(file));
+        decodes.push_back(msSince(t));
+        t = Clock::now();
+        b.show(file);
+        shows.push_back(msSince(t));
+        ratios.push_back(shows.back() / decodes.back());
+    }
+    const double decodeMs = *std::min_element(decodes.begin(), decodes.end());
+    const double showMs = *std::min_element(shows.begin(), shows.end());
     ImagingState& st = b.app.imaging;
     const double loadMs = bestOf3([&] {
         st.Load.SourceFileName = file;
@@ -259,9 +277,11 @@ int window(const char* file) {
         imaging::VIEWDRAW(b.app);
     });
     const auto& h = st.Slots.Description[0].bmiHeader;
-    std::printf("image window, %dx%d: plain decode %.1f ms, SHOWCURRENT %.1f ms (%.2fx), "
-                "LOADBYNAME %.1f ms, VIEWDRAW at own size %.1f ms\n",
-                h.biWidth, h.biHeight, decodeMs, showMs, showMs / decodeMs, loadMs, drawMs);
+    std::printf("image window, %dx%d, best of %d rounds: plain decode %.1f ms, SHOWCURRENT %.1f ms "
+                "(%.2fx; median of the rounds' ratios %.2fx), LOADBYNAME %.1f ms, VIEWDRAW at "
+                "own size %.1f ms\n",
+                h.biWidth, h.biHeight, Rounds, decodeMs, showMs, showMs / decodeMs, median(ratios),
+                loadMs, drawMs);
 
     b.show(file);
     double stepMs = 1e30, fitMs = 1e30, viewMs = 1e30;
