@@ -245,7 +245,15 @@ void viewScale(App& app) {
     if (app.imaging.Load.ColourReduction == 1)
         dest.biBitCount = 8;
     setComputedSize(dest);
-    installSlotBitmap(app, d, gdi.createCompatibleBitmap(windowDc, w, h), windowDc);
+    // At its own size on a screen without palettes, slot d starts as a copy of slot k: one pass
+    // over the picture instead of a black fill and a blit.
+    const platform::Surface* source = gdi.bitmapSurface(slots.OffscreenBitmap[k]);
+    const bool copied =
+        !twoPasses && !paletted && source && source->width == w && source->height == h;
+    installSlotBitmap(app, d,
+                      copied ? gdi.copyBitmap(slots.OffscreenBitmap[k])
+                             : gdi.createCompatibleBitmap(windowDc, w, h),
+                      windowDc);
     if (paletted) {
         copyLogicalPalette(slots, d, 0);
         paletteRefresh(app, d, true);
@@ -260,7 +268,7 @@ void viewScale(App& app) {
         for (int y = 0; y < h; ++y)
             gdi.bitBlt(slots.MemoryDC[d], 0, y, w, 1, slots.MemoryDC[1], 0,
                        sourcePosition(g.ScaleY, y), platform::SRCCOPY);
-    } else {
+    } else if (!copied) {
         gdi.bitBlt(slots.MemoryDC[d], 0, 0, w, h, slots.MemoryDC[k], 0, 0, platform::SRCCOPY);
     }
     gdi.bitBlt(windowDc, g.DrawX, g.DrawY, w, h, slots.MemoryDC[d], 0, 0, platform::SRCCOPY);

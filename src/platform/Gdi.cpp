@@ -427,6 +427,23 @@ Handle Gdi::createCompatibleBitmap(Handle, int width, int height) {
     }
 }
 
+Handle Gdi::copyBitmap(Handle bitmap) {
+    const Surface* from = bitmapSurface(bitmap);
+    if (!from || from->pixels.empty())
+        return 0;
+    try {
+        auto o = std::make_unique<Object>(Object::Kind::Bitmap);
+        Surface& to = o->surface;
+        to = makeSurface(find(stockBitmap_)->spareBlocks, from->width, from->height, true);
+        forRowBands(from->height, std::size_t(from->width), [&](int first, int end) {
+            std::copy(from->row(first), from->row(end), to.row(first));
+        });
+        return add(std::move(o));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 Handle Gdi::adoptBitmap(Surface surface) {
     auto o = std::make_unique<Object>(Object::Kind::Bitmap);
     o->surface = std::move(surface);

@@ -141,8 +141,9 @@ public:
                           std::span<const std::uint8_t> bits, const BitmapInfo& info,
                           std::uint32_t usage = DIB_RGB_COLORS);
     Handle createCompatibleBitmap(Handle dc, int width, int height); // black
-    Handle adoptBitmap(Surface surface);                             // the toolkit's bitmaps
-    Surface* bitmapSurface(Handle bitmap);                           // nullptr if none
+    Handle copyBitmap(Handle bitmap);      // the same pixels (as CopyImage); 0 for no bitmap
+    Handle adoptBitmap(Surface surface);   // the toolkit's bitmaps
+    Surface* bitmapSurface(Handle bitmap); // nullptr if none
     const Surface* bitmapSurface(Handle bitmap) const;
 
     // Sets scans [start, start + lines) of the bitmap (see DibPixels.h for the counting);

@@ -305,8 +305,9 @@ TEST(Gdi, PalettesAreKeptAsData) {
 
 } // namespace
 
-// Pictures of two megapixels and more are copied in row bands on several threads and their
-// blocks are kept for the next large bitmap: no band may be lost and no old pixel may show.
+// Pictures of two megapixels and more are copied (by a blit or as a whole bitmap) in row bands on
+// several threads and their blocks are kept for the next large bitmap: no band may be lost and
+// no old pixel may show.
 TEST(Gdi, LargePicturesCopyWholeAndReusedBlocksStartBlack) {
     Gdi gdi;
     const int w = 2000, h = 1100;
@@ -321,6 +322,11 @@ TEST(Gdi, LargePicturesCopyWholeAndReusedBlocksStartBlack) {
     gdi.selectObject(dst, copy);
     ASSERT_TRUE(gdi.bitBlt(dst, 0, 0, w, h, src, 0, 0, SRCCOPY));
     EXPECT_TRUE(gdi.bitmapSurface(copy)->pixels == s.pixels);
+    const Handle duplicate = gdi.copyBitmap(first);
+    ASSERT_NE(duplicate, 0u);
+    EXPECT_TRUE(gdi.bitmapSurface(duplicate)->pixels == s.pixels);
+    gdi.deleteObject(duplicate);
+    EXPECT_EQ(gdi.copyBitmap(src), 0u) << "a drawing context is no bitmap";
 
     gdi.deleteDC(src);
     gdi.deleteDC(dst);
