@@ -26,7 +26,7 @@ void Surface::resize(int w, int h, Pixel fillWith) {
     next.resize(std::size_t(w) * std::size_t(h));
     const int keepW = std::min(w, width);
     const int keepH = std::min(h, height);
-    // Each new row is written once, in bands: the kept part, then the fill.
+    // The kept part of each row and the fill after it go in bands over a few threads.
     forRowBands(h, std::size_t(w), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             Pixel* to = next.data() + std::size_t(y) * std::size_t(w);
