@@ -2,6 +2,7 @@
 
 #include "platform/DibPixels.h"
 #include "platform/LargeBlocks.h"
+#include "platform/LinePixels.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -230,32 +231,13 @@ void stretch(const Surface& srcIn, int xs, int ys, int sw, int sh, Surface& dst,
     }
 }
 
-template <typename Plot> void bresenham(Point a, Point b, Plot plot) { // the end point is left out
-    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int err = dx + dy;
-    int x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-        plot(x, y);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
 // Pixels of a wide line, collected first so that each is mixed once.
 void wideLine(Surface& s, Point a, Point b, int width, const Mix& mix) {
     const int lo = -(width / 2), hi = (width - 1) / 2;
     const int left = std::min(a.x, b.x) + lo, top = std::min(a.y, b.y) + lo;
     const int w = std::abs(b.x - a.x) + width, h = std::abs(b.y - a.y) + width;
     std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h));
-    bresenham(a, b, [&](int x, int y) {
+    forLinePixels(a.x, a.y, b.x, b.y, [&](int x, int y) {
         for (int oy = lo; oy <= hi; ++oy)
             for (int ox = lo; ox <= hi; ++ox) {
                 const int ex = 2 * ox - lo - hi, ey = 2 * oy - lo - hi;
@@ -695,7 +677,7 @@ namespace {
 
 void drawSegment(Surface& s, Point a, Point b, int width, const Mix& mix) {
     if (width <= 1) {
-        bresenham(a, b, [&](int x, int y) {
+        forLinePixels(a.x, a.y, b.x, b.y, [&](int x, int y) {
             if (s.contains(x, y))
                 s.row(y)[x] = mix(s.row(y)[x]);
         });

@@ -1,7 +1,8 @@
 #include "ui/SurfaceDraw.h"
 
+#include "platform/LinePixels.h"
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace ui::draw {
 
@@ -19,22 +20,7 @@ void plot(Surface& s, int x, int y, Pixel p, DrawMode mode) {
 }
 
 void line(Surface& s, Point a, Point b, Pixel p, DrawMode mode) {
-    int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-    int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-    int err = dx + dy;
-    int x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-        plot(s, x, y, p, mode);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    platform::forLinePixels(a.x, a.y, b.x, b.y, [&](int x, int y) { plot(s, x, y, p, mode); });
 }
 
 void polyline(Surface& s, const std::vector<Point>& points, Pixel p, DrawMode mode) {
