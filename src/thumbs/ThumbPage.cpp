@@ -175,14 +175,6 @@ void matchErasers(App& app) {
     }
 }
 
-void renewWindowDc(App& app) {
-    const ui::Handle window = thumbs::thumbWindow(app);
-    std::int32_t& dc = app.core.WindowDC[WinThumbs];
-    if (dc != 0)
-        app.tk.releaseDC(window, ui::DcHandle(dc));
-    dc = std::int32_t(app.tk.getDC(window));
-}
-
 } // namespace
 
 std::uint8_t farthestColourCode(ui::ColorRef background) {
@@ -327,5 +319,5 @@ void THUMBPAGE(App& app) {
     finishPage(app);
     matchErasers(app);
     PAGEICONS(app);
-    renewWindowDc(app);
+    thumbs::renewWindowDc(app);
 }

@@ -34,6 +34,14 @@ ui::Handle pictureBox(App& app, int number) {
     return app.core.PictureHandle[number];
 }
 
+void renewWindowDc(App& app) {
+    const ui::Handle window = thumbWindow(app);
+    std::int32_t& dc = app.core.WindowDC[WinThumbs];
+    if (dc != 0)
+        app.tk.releaseDC(window, ui::DcHandle(dc));
+    dc = std::int32_t(app.tk.getDC(window));
+}
+
 ui::ColorRef pageColour(App& app) {
     return app.thumbs.ViewMode == 1 ? app.core.InfoBackColour : app.core.BackColour;
 }

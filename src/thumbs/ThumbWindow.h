@@ -21,6 +21,9 @@ ui::ColorRef pageColour(App& app);
 // The status line shows the product title again unless it already does.
 void statusReset(App& app);
 
+// The window's kept drawing context, released and taken anew once a page has been drawn.
+void renewWindowDc(App& app);
+
 } // namespace thumbs
 
 // Creates FORM3 with its pens, palettes, fonts, control sizes, MENU1 and the tool bar; nothing

@@ -98,14 +98,6 @@ void replaceBackPen(App& app, ui::ColorRef colour) {
     pen = gdi.createPen(platform::PS_SOLID, 1, colour);
 }
 
-void renewWindowDc(App& app) {
-    const ui::Handle window = thumbs::thumbWindow(app);
-    std::int32_t& dc = app.core.WindowDC[WinThumbs];
-    if (dc != 0)
-        app.tk.releaseDC(window, ui::DcHandle(dc));
-    dc = std::int32_t(app.tk.getDC(window));
-}
-
 } // namespace
 
 void SELECTALL(App& app) {
@@ -137,7 +129,7 @@ void PAGECOLOUR(App& app) {
     replaceBackPen(app, *chosen);
     if (thumbnails) {
         SHOWPAGE(app);
-        renewWindowDc(app);
+        thumbs::renewWindowDc(app);
     } else {
         INFOPAGE(app);
     }
