@@ -1,6 +1,8 @@
 #include "imaging/Slots.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace imaging {
 
@@ -24,6 +26,15 @@ void BUFFIT(SlotTables& slots, int s) {
         slots.PixelBuf.recreate(PixelBuffer::StandardSize);
         slots.PixelBufferMark = 0;
     }
+}
+
+void pixelStringToBuffer(SlotTables& slots, int s) {
+    BUFFIT(slots, s);
+    const auto& string = slots.PixelString.at(std::size_t(s));
+    const std::size_t size = slots.Description.at(std::size_t(s)).bmiHeader.biSizeImage;
+    const std::size_t n = std::min({size, string.size(), slots.PixelBuf.size()});
+    std::memcpy(slots.PixelBuf.data(), string.data(), n);
+    std::memset(slots.PixelBuf.data() + n, 0, std::min(size, slots.PixelBuf.size()) - n);
 }
 
 } // namespace imaging

@@ -18,4 +18,8 @@ void BUFFIT(SlotTables& slots, int s);
 // The buffer size BUFFIT leaves for an image of `bytes` bytes.
 std::size_t bufferSizeFor(std::int64_t bytes);
 
+// BUFFIT for slot s, then the first biSizeImage bytes of its pixel string into the buffer; bytes
+// the string lacks are zero.
+void pixelStringToBuffer(SlotTables& slots, int s);
+
 } // namespace imaging

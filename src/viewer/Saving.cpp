@@ -11,9 +11,7 @@
 #include "viewer/ImageWindow.h"
 #include "viewer/ViewCommands.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -37,16 +35,6 @@ void checkTarget(const std::string& target) {
     if (platform::isReadOnly(target))
         throw platform::PlatformError(platform::ErrAccessDenied, EACCES,
                                       "save: read-only " + target);
-}
-
-// The first biSizeImage bytes of slot s's pixel string into the pixel buffer.
-void pixelStringToBuffer(imaging::SlotTables& slots, int s) {
-    imaging::BUFFIT(slots, s);
-    const auto& string = slots.PixelString.at(std::size_t(s));
-    const std::size_t size = slots.Description.at(std::size_t(s)).bmiHeader.biSizeImage;
-    const std::size_t n = std::min({size, string.size(), slots.PixelBuf.size()});
-    std::memcpy(slots.PixelBuf.data(), string.data(), n);
-    std::memset(slots.PixelBuf.data() + n, 0, std::min(size, slots.PixelBuf.size()) - n);
 }
 
 imglib::Status encode(App& app, SaveFormat format, const std::string& target, imglib::Handle h) {
@@ -118,7 +106,7 @@ SaveOutcome writeConversion(App& app) {
         return SaveOutcome::NotAnImageFormat;
     const int s = app.viewer.ConversionSlot;
     checkTarget(target);
-    pixelStringToBuffer(app.imaging.Slots, s);
+    imaging::pixelStringToBuffer(app.imaging.Slots, s);
     if (format == SaveFormat::Bitmap) {
         imaging::BMPWRITE(app.imaging, target, s);
         return SaveOutcome::Written;

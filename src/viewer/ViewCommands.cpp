@@ -8,22 +8,11 @@
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr int kClipboardBitmap = 30; // bitmap table entry of the work-file route
-
-// The first biSizeImage bytes of slot s's pixel string into the pixel buffer.
-void pixelStringToBuffer(imaging::SlotTables& slots, int s) {
-    imaging::BUFFIT(slots, s);
-    const auto& string = slots.PixelString.at(std::size_t(s));
-    const std::size_t size = slots.Description.at(std::size_t(s)).bmiHeader.biSizeImage;
-    const std::size_t n = std::min({size, string.size(), slots.PixelBuf.size()});
-    std::memcpy(slots.PixelBuf.data(), string.data(), n);
-}
 
 // Platforms outside the NT family hand the picture over through the work file.
 void clipboardThroughWorkFile(App& app) {
@@ -65,7 +54,7 @@ void CLIPCOPY(App& app, int s, int w) {
         SNAPSHOT5(app);
     slots.Description[0] = slots.Description.at(std::size_t(s));
     slots.LogicalPalette[0] = slots.LogicalPalette.at(std::size_t(s));
-    pixelStringToBuffer(slots, s);
+    imaging::pixelStringToBuffer(slots, s);
     if (app.core.PlatformId == 2) {
         imaging::DrawGlobals& d = app.imaging.Draw;
         d.TargetWindow = app.core.WindowHandle[w];
