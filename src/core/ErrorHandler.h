@@ -5,6 +5,9 @@
 #include "folders/FolderState.h"
 #include "platform/Error.h"
 
+#include <exception>
+#include <optional>
+
 struct App;
 
 // Leaves the main loop: thrown by the end of the program and by the fatal path.
@@ -26,6 +29,22 @@ ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);
 // The fatal path: releases the drawing handles, deletes the work files, shows ":Bug" and ends the
 // program without the selection save.
 [[noreturn]] void FATALEXIT(App& app);
+
+// Runs a part of the program (start-up, the main loop): an unexpected exception escaping it
+// takes the fatal path. The exit status once the program has ended inside it; nothing when the
+// part returned.
+template <class Part> std::optional<int> runToProgramEnd(App& app, Part&& part) {
+    try {
+        try {
+            part();
+        } catch (const std::exception&) {
+            FATALEXIT(app);
+        }
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+    return std::nullopt;
+}
 
 // Runs a file or device step under the handler. True when it completed, false when given up.
 template <class Step> bool RETRYING(App& app, Step&& step) {

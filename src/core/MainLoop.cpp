@@ -10,7 +10,6 @@
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 
-#include <exception>
 
 namespace {
 
@@ -173,16 +172,9 @@ void MAINPASS(App& app) {
 }
 
 int MAINLOOP(App& app) {
-    try {
-        try {
-            for (;;)
-                MAINPASS(app);
-        } catch (const ProgramEnd&) {
-            throw;
-        } catch (const std::exception&) {
-            FATALEXIT(app);
-        }
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    }
+    // The passes end only through ProgramEnd.
+    return *runToProgramEnd(app, [&app] {
+        for (;;)
+            MAINPASS(app);
+    });
 }

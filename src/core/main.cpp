@@ -16,17 +16,8 @@ namespace {
 int run(ui::Toolkit& tk) {
     App app(tk);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
-    try {
-        try {
-            STARTUP(app, platform::programFolder());
-        } catch (const ProgramEnd&) {
-            throw;
-        } catch (const std::exception&) {
-            FATALEXIT(app);
-        }
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    }
+    if (const auto end = runToProgramEnd(app, [&app] { STARTUP(app, platform::programFolder()); }))
+        return *end;
     return MAINLOOP(app);
 }
 
