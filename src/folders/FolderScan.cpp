@@ -4,6 +4,7 @@
 #include "folders/FolderWindow.h"
 #include "folders/ImageFormats.h"
 #include "folders/Recovery.h"
+#include "folders/SelectionOrder.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -211,38 +212,10 @@ SearchOutcome SCANTREE(App& app, const std::string& root, const SearchProgress& 
 }
 
 void sortFolders(std::vector<std::string>& folders) {
-    // The selection sort, run in n log n: the remaining entries are kept ordered by (key, place),
-    // and only the displaced entry changes its place in a step.
-    std::size_t n = folders.size();
-    std::vector<std::string> keys(n);
-    std::vector<std::size_t> place(n), at(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::string> keys(folders.size());
+    for (std::size_t i = 0; i < folders.size(); ++i)
         keys[i] = upperAscii(folders[i]);
-        place[i] = at[i] = i;
-    }
-    auto before = [&](std::size_t a, std::size_t b) {
-        int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : place[a] < place[b];
-    };
-    std::set<std::size_t, decltype(before)> remaining(before);
-    for (std::size_t i = 0; i < n; ++i)
-        remaining.insert(i);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        std::size_t winner = *remaining.begin();
-        remaining.erase(remaining.begin());
-        std::size_t from = place[winner];
-        if (from != i) {
-            std::size_t displaced = at[i];
-            remaining.erase(displaced);
-            place[displaced] = from;
-            at[from] = displaced;
-            remaining.insert(displaced);
-            place[winner] = i;
-            at[i] = winner;
-        }
-    }
-    std::vector<std::string> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = std::move(folders[at[i]]);
-    folders = std::move(sorted);
+    applyOrder(folders, selectionOrder(folders.size(), [&](std::size_t a, std::size_t b) {
+                   return keys[a] < keys[b];
+               }));
 }

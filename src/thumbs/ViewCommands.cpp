@@ -1,58 +1,19 @@
 #include "thumbs/ViewCommands.h"
 
 #include "core/App.h"
-#include "folders/ImageFormats.h"
 #include "platform/Gdi.h"
 #include "thumbs/Bitmaps.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/ListMouse.h"
+#include "thumbs/SortOrder.h"
 #include "thumbs/ThumbHover.h"
 #include "thumbs/ThumbWindow.h"
 #include "thumbs/Toolbar.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
-#include <string>
-#include <utility>
 
 namespace {
-
-enum class SortKey { Name, Date, Size };
-
-double dateKey(const ImageEntry& e) {
-    double k = 0;
-    for (int v : {e.year, e.month, e.day, e.hour, e.minute, e.second})
-        k = k * 100 + v;
-    return k;
-}
-
-// True when entry a's key comes before entry b's in ascending order.
-bool lessByKey(SortKey key, const ImageEntry& a, const ImageEntry& b) {
-    switch (key) {
-    case SortKey::Name:
-        return upperAscii(a.fileName) < upperAscii(b.fileName);
-    case SortKey::Date:
-        return dateKey(a) < dateKey(b);
-    case SortKey::Size:
-        return a.fileSize < b.fileSize;
-    }
-    return false;
-}
-
-void selectionSort(App& app, SortKey key, bool ascending) {
-    std::vector<ImageEntry>& list = app.folders.ImageList;
-    const int count = app.folders.ImageCount;
-    for (int i = 0; i + 1 < count; ++i) {
-        int m = i;
-        for (int j = i + 1; j < count; ++j) {
-            const bool better =
-                ascending ? lessByKey(key, list[j], list[m]) : lessByKey(key, list[m], list[j]);
-            if (better)
-                m = j;
-        }
-        std::swap(list[i], list[m]);
-    }
-}
 
 constexpr std::uint8_t kSelectCode = 5; // red
 
@@ -151,10 +112,11 @@ void SORTLIST(App& app) {
     const ui::Handle window = thumbs::thumbWindow(app);
     ui::Toolkit& tk = app.tk;
     const bool ascending = tk.menuChecked(window, "f3m361");
+    FolderState& f = app.folders;
     if (tk.menuChecked(window, "f3m363"))
-        selectionSort(app, SortKey::Name, ascending);
+        sortEntries(f.ImageList, f.ImageCount, SortKey::Name, ascending);
     if (tk.menuChecked(window, "f3m364"))
-        selectionSort(app, SortKey::Date, ascending);
+        sortEntries(f.ImageList, f.ImageCount, SortKey::Date, ascending);
     if (tk.menuChecked(window, "f3m365"))
-        selectionSort(app, SortKey::Size, ascending);
+        sortEntries(f.ImageList, f.ImageCount, SortKey::Size, ascending);
 }

@@ -18,6 +18,6 @@ void PAGECOLOUR(App& app);
 // Switches the click-to-open option (f3m33) and its tool-bar icons.
 void CLICKTOGGLE(App& app);
 
-// Sorts ImageList by the key and direction checked in the SORT menu of the thumbnail window:
-// a selection sort with strict comparisons, so entries of equal keys may change their order.
+// Sorts ImageList by the key and direction checked in the SORT menu of the thumbnail window, in
+// the order of a selection sort (sortEntries).
 void SORTLIST(App& app);
