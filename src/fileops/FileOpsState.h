@@ -21,7 +21,7 @@ struct FileOpsState {
     int DestinationWidth = 0, DestinationHeight = 0;
 
     // Delete.
-    std::int16_t DeleteCount = 0; // entries still to be handled by the delete loop
+    std::int32_t DeleteCount = 0; // entries still to be handled by the delete loop
 
     // Rename.
     int RenameIndex = 0; // the ImageList entry EDIT7 renames

@@ -11,24 +11,10 @@ namespace platform {
 class PlatformError;
 }
 
-// One colour of a logical palette.
-struct EntryPaletteColour {
-    std::uint8_t peRed = 0;
-    std::uint8_t peGreen = 0;
-    std::uint8_t peBlue = 0;
-    std::uint8_t peFlags = 0;
-};
-
-// A logical palette of 256 colours (1028 bytes), as the decoded image carried it.
-struct EntryPalette {
-    std::uint16_t palVersion = 0x300;
-    std::uint16_t palNumEntries = 256;
-    std::array<EntryPaletteColour, 256> palPalEntry{};
-};
-static_assert(sizeof(EntryPalette) == 1028);
-
 // One image file of the folder shown. A scan fills folder, fileName, fileSize, the time fields,
-// mark and format; the page drawing and the loaders fill the rest.
+// mark and format; the page drawing and the loaders fill the rest. Folders hold a hundred
+// thousand of these, so an entry carries no palette: the image window keeps the palette of the
+// picture it shows.
 struct ImageEntry {
     std::string folder;        // ends with "/"; the bytes the file system gave
     std::string fileName;      // no folder part
@@ -41,7 +27,6 @@ struct ImageEntry {
     std::uint8_t mark = 0;   // 0 unmarked, 1 marked, 2 kept by a move
     std::uint8_t format = 0; // ImageFormat 1..23
     std::int32_t memoryDC = 0, bitmap = 0;
-    EntryPalette palette;
 };
 
 // Files of the program folder, built once from its path (ends with "/").

@@ -50,7 +50,7 @@ struct LoadGlobals {
     std::uint8_t ColourReduction = 0; // 1 while images are reduced to 8 bits per pixel
     std::uint8_t LoadFailed = 0;      // 1 after a failed load
     std::int16_t ColourCount = 0;     // colour entries of the loaded image
-    std::int16_t CurrentEntry = 0;    // ImageList entry of LOADBYREC and THUMBSCALE
+    std::int32_t CurrentEntry = 0;    // ImageList entry of LOADBYREC and THUMBSCALE
 };
 
 // What the callers of the scaling routines set before a call.

@@ -91,7 +91,7 @@ void OPENFILE(App& app, const std::string& path) {
 void SHOWENTRY(App& app, int i) {
     ViewerState& v = app.viewer;
     v.NavigationEnabled = app.folders.ImageCount < 2 ? 0 : -1;
-    v.CurrentIndex = std::int16_t(i);
+    v.CurrentIndex = i;
     v.NavigationStep = 0;
     if (app.thumbs.ShowListEntry)
         app.thumbs.ShowListEntry(app);

@@ -103,7 +103,7 @@ void drawPicture(App& app, int idx, int x, int y) {
     d.TargetHeight = std::int16_t(t.ThumbHeight);
     d.DrawX = std::int16_t(x);
     d.DrawY = std::int16_t(y);
-    app.imaging.Load.CurrentEntry = std::int16_t(idx);
+    app.imaging.Load.CurrentEntry = idx;
     imaging::THUMBDRAW(app);
 }
 
@@ -113,7 +113,7 @@ bool loadEntry(App& app, int idx) {
     load.LoadFailed = 0;
     load.SourceFileName = e.folder + e.fileName;
     load.LoadPurpose = 0;
-    load.CurrentEntry = std::int16_t(idx);
+    load.CurrentEntry = idx;
     // Decode-ahead: JPEG, PNG and GIF files come decoded (reduced) from the workers.
     if (thumbs::takePageDecode(app, idx))
         return load.LoadFailed == 0;
@@ -235,12 +235,6 @@ void TAKEHEADER(App& app, int idx) {
     e.bitCount = std::int16_t(h.biBitCount);
     e.xPelsPerMeter = h.biXPelsPerMeter;
     e.yPelsPerMeter = h.biYPelsPerMeter;
-    const imaging::LogPalette& p = s.LogicalPalette[0];
-    e.palette.palVersion = p.palVersion;
-    e.palette.palNumEntries = p.palNumEntries;
-    for (std::size_t i = 0; i < e.palette.palPalEntry.size(); ++i)
-        e.palette.palPalEntry[i] = {p.palPalEntry[i].peRed, p.palPalEntry[i].peGreen,
-                                    p.palPalEntry[i].peBlue, p.palPalEntry[i].peFlags};
 }
 
 void THUMBPAGE(App& app) {

@@ -36,12 +36,7 @@ void keepSlot0(App& app) {
     e.bitCount = std::int16_t(h.biBitCount);
     e.xPelsPerMeter = h.biXPelsPerMeter;
     e.yPelsPerMeter = h.biYPelsPerMeter;
-    const platform::LogPalette& p = app.imaging.Slots.LogicalPalette[0];
-    e.palette.palVersion = p.palVersion;
-    e.palette.palNumEntries = p.palNumEntries;
-    for (int i = 0; i < 256; ++i)
-        e.palette.palPalEntry[i] = {p.palPalEntry[i].peRed, p.palPalEntry[i].peGreen,
-                                    p.palPalEntry[i].peBlue, p.palPalEntry[i].peFlags};
+    app.viewer.CurrentPalette = app.imaging.Slots.LogicalPalette[0];
 }
 
 void restoreSlot0(App& app) {
@@ -52,12 +47,7 @@ void restoreSlot0(App& app) {
     h.biBitCount = std::uint16_t(e.bitCount);
     h.biXPelsPerMeter = e.xPelsPerMeter;
     h.biYPelsPerMeter = e.yPelsPerMeter;
-    platform::LogPalette& p = app.imaging.Slots.LogicalPalette[0];
-    p.palVersion = e.palette.palVersion;
-    p.palNumEntries = e.palette.palNumEntries;
-    for (int i = 0; i < 256; ++i)
-        p.palPalEntry[i] = {e.palette.palPalEntry[i].peRed, e.palette.palPalEntry[i].peGreen,
-                            e.palette.palPalEntry[i].peBlue, e.palette.palPalEntry[i].peFlags};
+    app.imaging.Slots.LogicalPalette[0] = app.viewer.CurrentPalette;
 }
 
 void drawFixedToolbar(App& app, ui::Handle strip) {
@@ -131,6 +121,7 @@ ShownState keepShown(const App& app) {
 void restoreShown(App& app, const ShownState& s) {
     ViewerState& v = app.viewer;
     v.CurrentEntry = v.ShownEntry;
+    v.CurrentPalette = s.palette;
     v.FileOpsEnabled = s.fileOps;
     v.Zoomed = s.zoomed;
     app.imaging.Slots.Description[0] = s.description;
@@ -231,7 +222,7 @@ void SHOWIMAGE(App& app) {
         index = f.ImageCount - 1;
     if (index > f.ImageCount - 1)
         index = 0;
-    v.CurrentIndex = std::int16_t(index);
+    v.CurrentIndex = index;
     v.CurrentEntry = f.ImageList[std::size_t(index)];
     showEntryOrSay(app);
 }

@@ -2,6 +2,7 @@
 // State of the individual image window: the image shown, its size and place, the toolbar flags,
 // the save conversion, and the hooks through which the window reaches other subsystems.
 #include "folders/FolderState.h"
+#include "platform/Gdi.h"
 
 #include <array>
 #include <cstdint>
@@ -21,16 +22,17 @@ struct ViewerHooks {
 };
 
 struct ViewerState {
-    std::int16_t CurrentIndex = 0;      // ImageList index of the image shown
-    std::int16_t NavigationStep = 0;    // -1 previous, 0 same, 1 next
-    std::uint8_t DeletedFlag = 0;       // 1 after the shown file was deleted
-    std::int16_t NavigationEnabled = 0; // -1 yes, 0 no
-    std::int16_t FileOpsEnabled = -1;   // -1 yes, 0 no (0 after the shown file was deleted)
-    std::int16_t Zoomed = 0;            // 0 while the image is shown at its own size
-    ImageEntry CurrentEntry;            // copy of the shown image's entry
-    ImageEntry ShownEntry;              // the entry of the picture on screen (a failed show
-                                        // puts it back into CurrentEntry)
-    std::string FullPath;               // folder + fileName of the image shown (or saved as)
+    std::int32_t CurrentIndex = 0;       // ImageList index of the image shown
+    std::int16_t NavigationStep = 0;     // -1 previous, 0 same, 1 next
+    std::uint8_t DeletedFlag = 0;        // 1 after the shown file was deleted
+    std::int16_t NavigationEnabled = 0;  // -1 yes, 0 no
+    std::int16_t FileOpsEnabled = -1;    // -1 yes, 0 no (0 after the shown file was deleted)
+    std::int16_t Zoomed = 0;             // 0 while the image is shown at its own size
+    ImageEntry CurrentEntry;             // copy of the shown image's entry
+    ImageEntry ShownEntry;               // the entry of the picture on screen (a failed show
+                                         // puts it back into CurrentEntry)
+    platform::LogPalette CurrentPalette; // the shown image's palette, kept with CurrentEntry
+    std::string FullPath;                // folder + fileName of the image shown (or saved as)
 
     std::int16_t ShownWidth = 0, ShownHeight = 0; // the size the image is shown at
     std::int16_t X0 = 0, Y0 = 0;                  // client position of the image
