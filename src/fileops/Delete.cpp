@@ -37,16 +37,17 @@ void refuseReadOnly(App& app, int i, const std::string& path) {
     app.folders.ImageList[i].mark = 0;
 }
 
-// The file goes, under the error handler. A file already gone counts as deleted. A denied
-// access while deleting marked files continues in the read-only branch (Kept); any other
-// failure given up ends the operation (GaveUp).
+// The file goes, under the error handler. A file already gone from a folder still there counts
+// as deleted; a folder gone with it (a stick pulled) is a device to retry. A denied access while
+// deleting marked files continues in the read-only branch (Kept); any other failure given up
+// ends the operation (GaveUp).
 Outcome unlinkFile(App& app, const std::string& path, int entry) {
     for (;;) {
         try {
             platform::deleteFile(path);
             return Outcome::Deleted;
         } catch (const platform::PlatformError& e) {
-            if (e.sysErrno() == ENOENT)
+            if (e.sysErrno() == ENOENT && platform::folderExists(platform::folderPart(path)))
                 return Outcome::Deleted;
             if (HANDLEERROR(app, e) == ErrorAnswer::Retry)
                 continue;

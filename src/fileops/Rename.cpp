@@ -135,9 +135,11 @@ bool extensionAccepted(App& app, const std::string& oldName, const std::string& 
 }
 
 // The file system's answer as the handler reads a rename: a file the user may not change, a
-// folder that refuses the change, and a file gone meanwhile are refused names.
-platform::PlatformError asRename(const platform::PlatformError& e) {
-    const bool refused = e.code() == platform::ErrAccessDenied || e.sysErrno() == ENOENT;
+// folder that refuses the change, and a file gone meanwhile are refused names. A folder gone
+// with its file (a stick pulled) stays a device to retry.
+platform::PlatformError asRename(const platform::PlatformError& e, const std::string& folder) {
+    const bool gone = e.sysErrno() == ENOENT && platform::folderExists(folder);
+    const bool refused = e.code() == platform::ErrAccessDenied || gone;
     return refused ? platform::PlatformError(platform::ErrNameRefused, e.sysErrno(), e.what()) : e;
 }
 
@@ -153,7 +155,7 @@ bool renameOnDisk(App& app, const ImageEntry& e, const std::string& newName) {
             platform::renameInFolder(folder, oldName, newName);
             return true;
         } catch (const platform::PlatformError& failure) {
-            if (HANDLEERROR(app, asRename(failure)) == ErrorAnswer::GiveUp)
+            if (HANDLEERROR(app, asRename(failure, folder)) == ErrorAnswer::GiveUp)
                 return false;
         }
     }

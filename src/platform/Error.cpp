@@ -11,6 +11,12 @@ int errorCodeForErrno(int sysErrno, bool renaming) {
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
+    // A place that went away (a folder moved, a stick pulled, a share gone): the user can put it
+    // back and retry, or give the operation up.
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+    case ENOTCONN:
         return ErrNotReady;
     case ENOSPC:
     case EDQUOT:

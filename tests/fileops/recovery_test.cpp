@@ -1,36 +1,21 @@
-// Failures of the file system during the operations: a full destination (a small tmpfs) and
-// denied changes (immutable folders). Both need root; the tests skip without it.
+// Failures of the file system during the operations: a full destination (a small tmpfs), denied
+// changes (immutable folders), both needing root (the tests skip without it), and a destination
+// that goes away.
 #include "FileOpsFixture.h"
 #include "core/ErrorHandler.h"
 #include "fileops/CopyMove.h"
 #include "fileops/Delete.h"
 #include "fileops/FileOpsState.h"
 #include "fileops/Rename.h"
+#include "support/SmallDisk.h"
 #include "thumbs/OpenFile.h"
 
 #include <cstdlib>
-#include <sys/mount.h>
 
 namespace fileopstest {
 namespace {
 
-// A 64 KiB file system mounted over a fresh folder.
-class SmallDisk {
-public:
-    SmallDisk() { mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k") == 0; }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount(dir_.path().c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    std::string folder() const { return dir_.folder(); }
-
-private:
-    TempFolder dir_{"disk"};
-    bool mounted_ = false;
-};
+using testsupport::SmallDisk;
 
 // A folder whose entries cannot be added, removed or renamed while it is immutable.
 class Frozen {
@@ -110,6 +95,48 @@ TEST_F(RecoveryTest, FullDiskCancelDuringAMoveKeepsWhatWasNotCopied) {
     EXPECT_FALSE(fs::exists(disk.folder() + "c.bmp"));
     EXPECT_EQ(entries(disk.folder()), 2);
     EXPECT_EQ(app.folders.ImageCount, 2);
+}
+
+// The destination folder is moved away while the overwrite question waits (a stick pulled).
+class VanishedTest : public RecoveryTest {
+protected:
+    void SetUp() override {
+        bigFiles({"a.bmp", "b.bmp", "c.bmp"});
+        std::ofstream(target.folder() + "b.bmp", std::ios::binary) << "the older b";
+        act([this] {
+            fs::rename(target.path(), away);
+            tk.click(copyPart("BUTTON2"));
+        });
+        desk.queueFolder(target.folder());
+    }
+    const std::string away = target.path() + "-away";
+};
+
+TEST_F(VanishedTest, RetryCopiesOnceTheFolderIsBack) {
+    desk.onMessage = [&](const ui::DialogRecord& r) {
+        if (r.title == "準備の催促")
+            fs::rename(away, target.path());
+    };
+    desk.queueAnswer(ui::Answer::Retry);
+    ASSERT_EQ(COPYMOVE(app, kModeCopy, WinThumbs), CopyResult::Done);
+    EXPECT_EQ(titles(), std::vector<std::string>{"準備の催促"});
+    EXPECT_EQ(messageBoxes()[0].buttons, ui::Buttons::RetryCancel);
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        EXPECT_EQ(readAll(target.folder() + n), readAll(src(n))) << n;
+    EXPECT_EQ(entries(target.folder()), 3);
+}
+
+TEST_F(VanishedTest, CancelEndsAMoveAndKeepsEverySourceNotCopied) {
+    desk.queueAnswer(ui::Answer::Cancel);
+    desk.queueAnswer(ui::Answer::Cancel); // the flush before any source goes
+    MOVEMARKED(app);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"準備の催促", "準備の催促"}));
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        EXPECT_TRUE(fs::exists(src(n))) << n;
+    EXPECT_EQ(readAll(away + "/a.bmp"), readAll(src("a.bmp")));
+    EXPECT_EQ(readAll(away + "/b.bmp"), "the older b");
+    EXPECT_EQ(app.folders.ImageCount, 3);
+    fs::remove_all(away);
 }
 
 TEST_F(RecoveryTest, DeniedDestinationEndsAMoveWithEverySourceKept) {

@@ -78,7 +78,8 @@ TEST(ErrorMapping, ErrnoToHandlerCode) {
         {EIO, 27, 27},      {ENXIO, 27, 27},  {ENODEV, 27, 27},      {ENOMEDIUM, 27, 27},
         {ENOSPC, 67, 67},   {EDQUOT, 67, 67}, {EROFS, 73, 73},       {EACCES, 75, 75},
         {EPERM, 75, 75},    {EINVAL, 0, 55},  {ENAMETOOLONG, 0, 55}, {EEXIST, 0, 55},
-        {ENOTEMPTY, 0, 55}, {ENOENT, 0, 0},   {EXDEV, 0, 0},         {EBADF, 0, 0},
+        {ENOTEMPTY, 0, 55}, {ENOENT, 27, 27}, {ENOTDIR, 27, 27},     {ESTALE, 27, 27},
+        {ENOTCONN, 27, 27}, {EXDEV, 0, 0},    {EBADF, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorCodeForErrno(c.sysErrno), c.code) << c.sysErrno;
@@ -155,8 +156,13 @@ TEST_F(FilesTest, ListFolderGivesTheTextForms) {
     EXPECT_EQ(byName["dangling.png"].sizeText, "0");
 }
 
-TEST_F(FilesTest, ListFolderOfAMissingFolderIsFatal) {
-    EXPECT_EQ(codeOf([&] { listFolder(dir + "none/"); }), ErrUnexpected);
+TEST_F(FilesTest, AFolderThatWentAwayIsADeviceNotReady) {
+    write("f", "x");
+    EXPECT_EQ(codeOf([&] { listFolder(dir + "none/"); }), ErrNotReady);
+    EXPECT_EQ(codeOf([&] { listFolder(dir + "f/"); }), ErrNotReady);
+    EXPECT_EQ(codeOf([&] { writeFileAtomic(dir + "none/WK@OT_F1.BMP", {1, 2}); }), ErrNotReady);
+    EXPECT_EQ(codeOf([&] { copyFile(dir + "f", dir + "none/f"); }), ErrNotReady);
+    EXPECT_EQ(names(), std::vector<std::string>{"f"});
 }
 
 TEST_F(FilesTest, ExistenceAndReadOnlyTests) {
@@ -198,7 +204,7 @@ TEST_F(FilesTest, CopyFailuresLeaveTheTargetAlone) {
     chmod((dir + "ro").c_str(), 0444);
     EXPECT_EQ(codeOf([&] { copyFile(dir + "src", dir + "ro"); }), ErrAccessDenied);
     EXPECT_EQ(read("ro"), "kept");
-    EXPECT_EQ(codeOf([&] { copyFile(dir + "none", dir + "x"); }), ErrUnexpected);
+    EXPECT_EQ(codeOf([&] { copyFile(dir + "none", dir + "x"); }), ErrNotReady);
     EXPECT_EQ(names(), (std::vector<std::string>{"ro", "src"}));
 }
 
@@ -235,7 +241,7 @@ TEST_F(FilesTest, WriteAtomicReplacesAndKeepsTheMode) {
     EXPECT_EQ(names(), std::vector<std::string>{"FOLFIL.dat"});
     deleteFile(dir + "FOLFIL.dat");
     EXPECT_TRUE(names().empty());
-    EXPECT_EQ(codeOf([&] { deleteFile(dir + "FOLFIL.dat"); }), ErrUnexpected);
+    EXPECT_EQ(codeOf([&] { deleteFile(dir + "FOLFIL.dat"); }), ErrNotReady);
 }
 
 TEST_F(FilesTest, FullDiskKeepsTheOldFile) {
