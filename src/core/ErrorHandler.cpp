@@ -59,7 +59,7 @@ ErrorAnswer deviceFailure(App& app, int code) {
 
 ErrorAnswer accessDenied(App& app) {
     const int op = app.core.OperationCode;
-    if (op != OpCopyMove && op != OpDeleteMarked && op != OpDeleteShown)
+    if (op != OpCopyMove && op != OpDeleteMarked && op != OpDeleteShown && op != OpOwnFiles)
         FATALEXIT(app);
     app.tk.messageBox(folderWindow(app), "アクセスが拒否されました。", "アクセス拒否");
     if (op == OpCopyMove)

@@ -3,6 +3,7 @@
 // Retry (run the failed step again) or GiveUp (the caller continues at the resume point of its
 // operation); every other failure takes the fatal path, which ends the program.
 #include "folders/FolderState.h"
+#include "folders/Recovery.h"
 #include "platform/Error.h"
 
 #include <exception>
@@ -22,6 +23,7 @@ enum OperationCodes : int {
     OpRename = 3,
     OpDeleteMarked = 5,
     OpDeleteShown = 6,
+    OpOwnFiles = OperationOwnFiles,
 };
 
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);

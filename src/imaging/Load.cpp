@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Slots.h"
 #include "imaging/ThumbDecode.h"
@@ -200,7 +201,10 @@ void loadWithPlugin(App& app, std::string_view pluginFile) {
 void reduceThroughWorkFile(App& app) {
     ImagingState& st = app.imaging;
     const std::string& work = app.folders.Work.workIn;
-    BMPWRITE(st, work, 0, platform::Durability::Deferred);
+    if (!ownFileStep(app, [&] { BMPWRITE(st, work, 0, platform::Durability::Deferred); })) {
+        st.Load.LoadFailed = 1;
+        return;
+    }
     const imglib::Handle h = st.Loader.ImageLibrary.BMPtoDIB(work);
     if (DIBCHECK(st.Load, h))
         LIBIMPORT(st, h);

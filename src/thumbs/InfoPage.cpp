@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
 #include "imaging/Load.h"
 #include "imaging/PageBuffer.h"
 #include "info/CommentStore.h"
@@ -56,15 +57,17 @@ void recolourIcons(App& app) {
     for (const std::string* path : {&w.iconBmp, &w.iconJpg, &w.iconOther}) {
         if (path->empty() || !platform::fileExists(*path))
             continue;
-        std::vector<std::uint8_t> bytes = platform::readFile(*path);
-        if (bytes.size() < 86)
-            continue;
         const std::uint8_t entry[4] = {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c),
                                        0};
-        if (std::equal(entry, entry + 4, bytes.begin() + 82))
-            continue;
-        std::copy(entry, entry + 4, bytes.begin() + 82);
-        platform::writeFileAtomic(*path, bytes);
+        // Given up (a full or read-only program folder): the icons keep their old background.
+        if (!ownFileStep(app, [&] {
+                std::vector<std::uint8_t> bytes = platform::readFile(*path);
+                if (bytes.size() < 86 || std::equal(entry, entry + 4, bytes.begin() + 82))
+                    return;
+                std::copy(entry, entry + 4, bytes.begin() + 82);
+                platform::writeFileAtomic(*path, bytes);
+            }))
+            return;
     }
 }
 

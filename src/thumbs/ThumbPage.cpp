@@ -1,6 +1,7 @@
 #include "thumbs/ThumbPage.h"
 
 #include "core/App.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
 #include "imaging/PageBuffer.h"
@@ -37,7 +38,34 @@ struct Canvas {
     ui::Handle bitmap = 0;
     int width = 0;
     int height = 0;
+    // The user gave the work file up (a full or read-only disk): the rest of the page is drawn
+    // without it and asks no more.
+    bool workFileGivenUp = false;
 };
+
+// Writes the work file under the error handler, unless this page already gave it up.
+template <class Write> bool writeWorkFile(App& app, Canvas& c, Write&& write) {
+    if (!c.workFileGivenUp && !ownFileStep(app, std::forward<Write>(write)))
+        c.workFileGivenUp = true;
+    return !c.workFileGivenUp;
+}
+
+// Slot s as reading the 24-bit work file of the bitmap would fill it.
+void slotFromBitmap(App& app, int s, ui::Handle bitmap, int width, int height) {
+    platform::BitmapInfo& info = app.imaging.Slots.Description[std::size_t(s)];
+    info = {};
+    platform::BitmapInfoHeader& h = info.bmiHeader;
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = platform::BI_RGB;
+    h.biSizeImage = std::uint32_t(imaging::computedImageSize(h));
+    auto& pixels = app.imaging.Slots.PixelString[std::size_t(s)];
+    pixels.assign(h.biSizeImage, 0);
+    app.tk.gdi().getDIBits(0, app.tk.gdiBitmap(bitmap), 0, unsigned(height), pixels, info);
+}
 
 Canvas openCanvas(App& app) {
     const ThumbState& t = app.thumbs;
@@ -69,7 +97,7 @@ void closeCanvas(App& app, const Canvas& c) {
 
 // The cell frame and the name label, carried through the work file into slot 1 and drawn into
 // the page buffer 4 pixels above and left of the picture.
-void drawCell(App& app, const Canvas& c, const ImageEntry& e, int x, int y) {
+void drawCell(App& app, Canvas& c, const ImageEntry& e, int x, int y) {
     const ThumbState& t = app.thumbs;
     ui::Toolkit& tk = app.tk;
     tk.clear(c.window);
@@ -85,8 +113,10 @@ void drawCell(App& app, const Canvas& c, const ImageEntry& e, int x, int y) {
                 t.CellHeight - t.TextHeight + 4, name, ui::colourOfCode(t.TextColour));
     tk.blit(c.bitmap, 0, 0, c.width, c.height, c.window, 0, 0);
     const std::string& work = app.folders.Work.workOut;
-    tk.saveBitmapFile(c.bitmap, work, platform::Durability::Deferred);
-    if (!imaging::BMPREADSTR(app.imaging, work, 1))
+    if (!writeWorkFile(app, c,
+                       [&] { tk.saveBitmapFile(c.bitmap, work, platform::Durability::Deferred); }))
+        slotFromBitmap(app, 1, c.bitmap, c.width, c.height);
+    else if (!imaging::BMPREADSTR(app.imaging, work, 1))
         return;
     imaging::DrawGlobals& d = app.imaging.Draw;
     d.TargetWidth = std::int16_t(c.width);
@@ -136,8 +166,22 @@ void takeFileHeader(App& app, int idx) {
     e.yPelsPerMeter = file->biYPelsPerMeter;
 }
 
+// Slot 4 and a picture of the page as the work file would give them, from slot 2's
+// description and the pixel buffer.
+ui::Handle pageWithoutWorkFile(App& app) {
+    imaging::SlotTables& s = app.imaging.Slots;
+    const platform::BitmapInfoHeader& h = s.Description[2].bmiHeader;
+    s.Description[4] = s.Description[2];
+    s.PixelString[4].assign(s.PixelBuf.data(), s.PixelBuf.data() + h.biSizeImage);
+    const ui::Handle picture = app.tk.newBitmap(h.biWidth, std::abs(h.biHeight), 0);
+    if (picture != 0)
+        app.tk.gdi().setDIBits(0, app.tk.gdiBitmap(picture), 0, unsigned(std::abs(h.biHeight)),
+                               s.PixelString[4], s.Description[4]);
+    return picture;
+}
+
 // The page buffer goes to the window through the work file, which then fills slot 4.
-void finishPage(App& app) {
+void finishPage(App& app, Canvas& c) {
     const ThumbState& t = app.thumbs;
     ui::Toolkit& tk = app.tk;
     imaging::SlotTables& s = app.imaging.Slots;
@@ -147,15 +191,17 @@ void finishPage(App& app) {
                        {s.PixelBuf.data(), s.PixelBuf.size()}, s.Description[2]);
     imaging::releasePageBuffer(app);
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 2, platform::Durability::Deferred);
-    const ui::Handle picture = tk.loadBitmapFile(work);
+    const bool written = writeWorkFile(
+        app, c, [&] { imaging::BMPWRITE(app.imaging, work, 2, platform::Durability::Deferred); });
+    const ui::Handle picture = written ? tk.loadBitmapFile(work) : pageWithoutWorkFile(app);
     if (picture != 0) {
         tk.drawBitmap(window, picture, t.MarginX, t.MarginY);
         tk.deleteBitmap(picture);
     }
     tk.drawRect(window, {t.MarginX - 2, t.MarginY - 2},
                 {t.MarginX + t.PageWidth + 1, t.MarginY + t.PageHeight + 1}, 0x000000);
-    imaging::BMPREADSTR(app.imaging, work, 4);
+    if (written)
+        imaging::BMPREADSTR(app.imaging, work, 4);
 }
 
 // The page reaches the window through a 16-bit file, so its background is the page colour as 16
@@ -258,7 +304,7 @@ void THUMBPAGE(App& app) {
     d.TargetWindow = window;
     d.PageX = std::int16_t(t.OriginX);
     d.PageY = std::int16_t(t.OriginY);
-    const Canvas canvas = openCanvas(app);
+    Canvas canvas = openCanvas(app);
     const bool paletted = imaging::palettedScreen(app);
     if (paletted)
         tk.hide(window);
@@ -310,7 +356,7 @@ void THUMBPAGE(App& app) {
         EMPTYFOLDER(app, "画像");
         return;
     }
-    finishPage(app);
+    finishPage(app, canvas);
     matchErasers(app);
     PAGEICONS(app);
     thumbs::renewWindowDc(app);

@@ -127,6 +127,8 @@ void ScriptedDesk::unexpected(const DialogRecord& shown) {
 
 Answer ScriptedDesk::messageBox(const DialogRecord& shown) {
     record(shown);
+    if (onMessageBox)
+        onMessageBox(shown);
     if (answers_.empty())
         unexpected(shown);
     return take(answers_);

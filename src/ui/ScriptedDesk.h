@@ -53,6 +53,9 @@ public:
         modals_.push_back(std::move(actor));
     }
 
+    // Runs as each message box comes up, before its answer: the user fixes the disk, say.
+    std::function<void(const DialogRecord&)> onMessageBox;
+
     const std::vector<DialogRecord>& shown() const { return shown_; }
     void clearShown() { shown_.clear(); }
     bool answersLeft() const;

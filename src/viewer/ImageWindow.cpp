@@ -1,6 +1,7 @@
 #include "viewer/ImageWindow.h"
 
 #include "core/App.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
 #include "imaging/Scaling.h"
@@ -169,10 +170,13 @@ void showEntryOrSay(App& app) {
 // On 8-bit screens the window shows bitmap 65, made from the scaled picture's work file.
 void showThroughWorkFile(App& app) {
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 5, platform::Durability::Deferred);
     ui::Handle& picture = app.core.Bitmap[viewer::BmpImagePicture];
     if (picture != 0)
         app.tk.deleteBitmap(picture);
+    picture = 0;
+    if (!ownFileStep(
+            app, [&] { imaging::BMPWRITE(app.imaging, work, 5, platform::Durability::Deferred); }))
+        return; // given up: the window keeps its background until the next display
     picture = app.tk.loadBitmapFile(work);
     viewer::drawTableBitmap(app, imageWindow(app), viewer::BmpImagePicture, app.viewer.X0,
                             app.viewer.Y0);

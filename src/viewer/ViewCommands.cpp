@@ -1,6 +1,7 @@
 #include "viewer/ViewCommands.h"
 
 #include "core/App.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Scaling.h"
 #include "imaging/Slots.h"
@@ -17,10 +18,13 @@ constexpr int kClipboardBitmap = 30; // bitmap table entry of the work-file rout
 // Platforms outside the NT family hand the picture over through the work file.
 void clipboardThroughWorkFile(App& app) {
     const std::string& work = app.folders.Work.workOut;
-    imaging::BMPWRITE(app.imaging, work, 0, platform::Durability::Deferred);
     ui::Handle& picture = app.core.Bitmap[kClipboardBitmap];
     if (picture != 0)
         app.tk.deleteBitmap(picture);
+    picture = 0;
+    if (!ownFileStep(
+            app, [&] { imaging::BMPWRITE(app.imaging, work, 0, platform::Durability::Deferred); }))
+        return; // given up: the clipboard keeps what it had
     picture = app.tk.loadBitmapFile(work);
     if (picture != 0) {
         app.tk.copyToClipboard(picture);
