@@ -4,6 +4,7 @@
 #include "folders/Recovery.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
+#include "ui/Toolkit.h"
 
 #include <algorithm>
 
@@ -29,6 +30,18 @@ std::optional<std::vector<std::uint8_t>> readListFile(const FolderState& st) {
     if (!runRecoverable(st, [&] { bytes = platform::readFile(st.Work.folderList); }))
         return std::nullopt;
     return bytes;
+}
+
+// A folder that has taken the list's name cannot be replaced: the user is told, the list lives
+// for this run only.
+bool nameTakenByFolder(App& app) {
+    const std::string& path = app.folders.Work.folderList;
+    if (!platform::folderExists(path))
+        return false;
+    app.tk.messageBox(app.core.WindowHandle[WinFolder],
+                      path + " は同じ名前のフォルダがあるので保存出来ません。",
+                      "フォルダリストの保存");
+    return true;
 }
 
 } // namespace
@@ -74,12 +87,14 @@ std::optional<FolderListContent> decodeFolderList(const std::vector<std::uint8_t
 void FOLDERSAVE(App& app) {
     FolderState& st = app.folders;
     st.FolderIndex = 0;
+    if (nameTakenByFolder(app))
+        return;
     std::vector<std::string> folders(
         st.FolderList.begin(),
         st.FolderList.begin() +
             std::min<std::ptrdiff_t>(st.FolderCount, std::ptrdiff_t(st.FolderList.size())));
     std::vector<std::uint8_t> bytes = encodeFolderList(0, folders);
-    runRecoverable(st, [&] { platform::writeFileAtomic(st.Work.folderList, bytes); });
+    ownFileStep(app, [&] { platform::writeFileAtomic(st.Work.folderList, bytes); });
 }
 
 bool FOLDERLOAD(App& app) {
@@ -88,7 +103,8 @@ bool FOLDERLOAD(App& app) {
     if (!bytes)
         return false;
     std::optional<FolderListContent> content = decodeFolderList(*bytes);
-    if (!content)
+    // An empty list counts as none: the search runs again instead of showing nothing for ever.
+    if (!content || content->folders.empty())
         return false;
     st.FolderList = std::move(content->folders);
     st.FolderCount = std::int32_t(st.FolderList.size());
@@ -110,5 +126,5 @@ void SELECTIONSAVE(App& app) {
     auto index = std::uint16_t(std::int16_t(st.FolderIndex));
     (*bytes)[0] = std::uint8_t(index & 0xFF);
     (*bytes)[1] = std::uint8_t(index >> 8);
-    runRecoverable(st, [&] { platform::writeFileAtomic(st.Work.folderList, *bytes); });
+    ownFileStep(app, [&] { platform::writeFileAtomic(st.Work.folderList, *bytes); });
 }

@@ -22,12 +22,13 @@ std::vector<std::uint8_t> encodeFolderList(std::int16_t selected,
 std::optional<FolderListContent> decodeFolderList(const std::vector<std::uint8_t>& bytes);
 
 // Writes FolderList and FolderCount (selected index 0) and sets FolderIndex to 0. The file is
-// replaced atomically; a save the error handler gives up leaves the old file.
+// replaced atomically; a save the error handler gives up leaves the old file. A folder of the
+// file's name is told to the user and nothing is saved.
 void FOLDERSAVE(App& app);
 
 // Replaces FolderList, FolderCount and FolderIndex with the file's content and sets ScanRoot to
-// the home folder. False, with nothing changed, when the file is missing or damaged or the error
-// handler gave the read up.
+// the home folder. False, with nothing changed, when the file is missing, damaged or empty (no
+// folder) or the error handler gave the read up.
 bool FOLDERLOAD(App& app);
 
 // At exit: stores FolderIndex as the file's selected index, only for a list from the whole-home

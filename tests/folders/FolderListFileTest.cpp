@@ -104,6 +104,29 @@ TEST_F(FolderListFile, MissingOrDamagedFileLeavesTheListAlone) {
     EXPECT_EQ(st().ScanRoot, "/picked");
 }
 
+TEST_F(FolderListFile, AnEmptyListCountsAsNone) {
+    writeBytes(st().Work.folderList, {0, 0, 0, 0});
+    EXPECT_FALSE(FOLDERLOAD(app()));
+}
+
+TEST_F(FolderListFile, AFolderOfTheListsNameIsToldAndNothingIsSaved) {
+    std::filesystem::create_directory(st().Work.folderList);
+    const std::string a = tree.folder("data/a") + "/";
+    st().FolderList = {a};
+    st().FolderCount = 1;
+    desk().queueAnswer(ui::Answer::Ok);
+    FOLDERSAVE(app());
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{st().Work.folderList +
+                                       " は同じ名前のフォルダがあるので保存出来ません。"});
+    EXPECT_TRUE(std::filesystem::is_directory(st().Work.folderList));
+    EXPECT_EQ(st().FolderList, std::vector<std::string>{a});
+    EXPECT_FALSE(FOLDERLOAD(app()));
+    st().ScanRoot = st().HomeFolder;
+    SELECTIONSAVE(app());
+    EXPECT_EQ(messages().size(), 1u);
+}
+
 TEST_F(FolderListFile, SelectionIsSavedOnlyForTheHomeList) {
     Bytes original = encodeFolderList(0, {"/h/a/", "/h/b/"});
     writeBytes(st().Work.folderList, original);
