@@ -79,9 +79,11 @@ void addImage(FolderState& st, const std::string& scanPath, const platform::DirE
     ++st.ImageCount;
 }
 
+// Besides the waste basket's folders, hidden ones (".cache", ".local" …: caches, the Trash and
+// programs' data) are passed over; a root the user picked is searched whatever its name.
 bool isSkippedFolderName(const std::string& name) {
-    return name == "." || name == ".." || name == "..." || name == "RECYCLED" ||
-           name == "Recycled" || name == "recycled";
+    return name.empty() || name.front() == '.' || name == "RECYCLED" || name == "Recycled" ||
+           name == "recycled";
 }
 
 // Whether a file entry makes its folder one that holds images: any size, any plug-in.
@@ -95,20 +97,24 @@ bool countsAsImage(const std::string& name) {
 struct SearchLists {
     std::vector<std::string> next;  // sub-folders of the level being searched
     std::vector<std::string> found; // folders holding images, ending with "/"
+    // Real folders searched so far: links to folders are followed, each folder searched once.
+    std::set<platform::FolderIdentity> visited;
 };
 
 // One folder of the search; false when the error handler gave the search up.
 bool searchFolder(App& app, const std::string& folder, SearchLists& lists,
                   const SearchProgress& progress) {
     std::string scanPath = folder + "/";
+    const auto identity = platform::folderIdentity(scanPath);
+    if (identity && !lists.visited.insert(*identity).second)
+        return true; // reached again through a link: no loops, no folder found twice
     std::vector<platform::DirEntry> entries;
     if (!listForScan(app.folders, scanPath, entries))
         return false;
     bool imageFound = false;
     for (const platform::DirEntry& d : entries) {
         if (d.isFolder) {
-            // A link to a folder is never followed: no loops, no folder found twice.
-            if (!d.isSymlink && !isSkippedFolderName(d.name))
+            if (!isSkippedFolderName(d.name))
                 lists.next.push_back(scanPath + d.name);
         } else if (!imageFound && countsAsImage(d.name)) {
             imageFound = true;
@@ -142,9 +148,15 @@ bool searchLevels(App& app, const std::string& root, SearchLists& lists,
 void PLUGCHECK(App& app) {
     FolderState& st = app.folders;
     std::fill(st.LoaderAvailable.begin() + 1, st.LoaderAvailable.begin() + 5, 1);
-    platform::setCurrentFolder(st.Work.programFolder);
+    std::vector<platform::DirEntry> entries;
+    // Given up (the program folder went away): the plug-ins stay as they were found last.
+    if (!runRecoverable(st, [&] {
+            platform::setCurrentFolder(st.Work.programFolder);
+            entries = platform::listFolder(st.Work.programFolder);
+        }))
+        return;
     std::set<std::string> present;
-    for (const platform::DirEntry& d : platform::listFolder(st.Work.programFolder)) {
+    for (const platform::DirEntry& d : entries) {
         if (!d.isFolder)
             present.insert(lowerAscii(d.name));
     }

@@ -245,6 +245,13 @@ bool canListFolder(const std::string& folder) {
     return folderExists(folder) && ::access(folder.c_str(), R_OK | X_OK) == 0;
 }
 
+std::optional<FolderIdentity> folderIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.empty() ? "/" : path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
 std::uint64_t fileSize(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)

@@ -1,6 +1,7 @@
 #pragma once
 // File-system stand-ins. Paths are the bytes the file system gave (UTF-8 where valid); every
 // failure that the error handler knows throws PlatformError with its code.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,14 @@ bool fileExists(const std::string& path);      // a regular file of exactly that
 bool folderExists(const std::string& path);    // a folder (symbolic links followed)
 bool isReadOnly(const std::string& path);      // the file exists and the user may not write it
 bool canListFolder(const std::string& folder); // the user may read and enter the folder
+// The real folder behind a path (symbolic links followed): its device and inode. Nothing when the
+// path names no folder that can be examined.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FolderIdentity&, const FolderIdentity&) = default;
+};
+std::optional<FolderIdentity> folderIdentity(const std::string& path);
 std::uint64_t fileSize(const std::string& path);
 FileTimes fileTimes(const std::string& path);
 

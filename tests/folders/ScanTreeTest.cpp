@@ -48,18 +48,35 @@ TEST_F(ScanTree, FindsFoldersLevelByLevelAndSortsThemIgnoringCase) {
                                [&](auto& a, auto& b) { return depth(a) < depth(b); }));
 }
 
-TEST_F(ScanTree, RecycleBinsAndLinksToFoldersAreNotEntered) {
+TEST_F(ScanTree, RecycleBinsAndHiddenFoldersAreNotEnteredUnlessPicked) {
     tree.file("s/RECYCLED/a.jpg");
     tree.file("s/Recycled/a.jpg");
     tree.file("s/recycled/a.jpg");
     tree.file("s/Recycler/a.jpg");
     tree.file("s/ReCycled/a.jpg");
-    tree.file("outside/b.jpg");
-    tree.link(tree.path("outside"), "s/link");
-    tree.link(tree.path("s"), "s/Recycler/loop");
+    tree.file("s/.cache/thumbnails/large/0123.png");
+    tree.file("s/.local/share/Trash/files/old.jpg");
+    tree.file("s/.../a.jpg");
     std::string s = tree.path("s");
     ASSERT_EQ(search(s), SearchOutcome::Found);
     EXPECT_EQ(st().FolderList, (std::vector<std::string>{s + "/ReCycled/", s + "/Recycler/"}));
+
+    ASSERT_EQ(search(s + "/.cache"), SearchOutcome::Found);
+    EXPECT_EQ(st().FolderList, std::vector<std::string>{s + "/.cache/thumbnails/large/"});
+}
+
+TEST_F(ScanTree, LinksToFoldersAreFollowedAndEachFolderSearchedOnce) {
+    tree.file("outside/b.jpg");
+    tree.file("s/a.jpg");
+    tree.folder("s/sub");
+    tree.link(tree.path("outside"), "s/Pictures");
+    tree.link(tree.path("outside"), "s/sub/again");
+    tree.link(tree.path("s"), "s/sub/loop");
+    tree.link(tree.path("nowhere"), "s/dangling");
+    std::string s = tree.path("s");
+    ASSERT_EQ(search(s), SearchOutcome::Found);
+    // The link one level up is met first; the loop back to s ends there.
+    EXPECT_EQ(st().FolderList, (std::vector<std::string>{s + "/", s + "/Pictures/"}));
 }
 
 // Permission checks bite only for a user other than root: as root the search runs under the
