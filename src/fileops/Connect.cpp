@@ -8,10 +8,7 @@
 
 void CONNECTFILEOPS(App& app) {
     app.thumbs.RenameCommit = [](App& a) { RENAMECOMMIT(a); };
-    app.thumbs.PopupThumb = [](App& a) {
-        POPUPTHUMB(a);
-        return a.fileops.AnswerByte == 6;
-    };
+    app.thumbs.PopupThumb = [](App& a) { return POPUPTHUMB(a); };
     app.viewer.Hooks.CopyShown = [](App& a) { COPYSHOWN(a); };
     app.viewer.Hooks.DeleteShown = [](App& a) { DELETESHOWN(a); };
 }

@@ -51,7 +51,7 @@ std::string showMenu(App& app, int window) {
 
 } // namespace
 
-void POPUPTHUMB(App& app) {
+PopupOutcome POPUPTHUMB(App& app) {
     ui::Toolkit& tk = app.tk;
     app.fileops.AnswerByte = 0;
     tk.setPopupEnabled(kMenu, "sel1", true);
@@ -61,20 +61,24 @@ void POPUPTHUMB(App& app) {
     const int index = app.thumbs.HoverIndex;
     const std::string choice = showMenu(app, WinThumbs);
     if (dismissed(app, choice, app.core.WindowHandle[WinThumbs]))
-        return;
-    if (choice == "sel1")
-        SHOWENTRY(app, index);
-    else if (choice == "sel21")
+        return PopupOutcome::Dismissed;
+    PopupOutcome outcome = PopupOutcome::MarkedEntries;
+    if (choice == "sel21")
         MOVEMARKED(app);
     else if (choice == "sel22")
         COPYMARKED(app);
     else if (choice == "sel23")
         DELETEMARKED(app);
+    else
+        outcome = PopupOutcome::EntryOnly;
+    if (choice == "sel1")
+        SHOWENTRY(app, index);
     else if (choice == "sel3")
         RENAMEBEGIN(app, index);
     else if (choice == "sel5" && index >= 0 && index < app.folders.ImageCount)
         INFOWINDOW(app, ImageEntry(app.folders.ImageList[index]));
     app.fileops.AnswerByte = 0;
+    return outcome;
 }
 
 void POPUPSHOWN(App& app) {

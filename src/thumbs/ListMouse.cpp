@@ -94,11 +94,12 @@ void leftClick(App& app, int row, int i) {
 
 void rightClick(App& app, int row, int i) {
     ThumbState& t = app.thumbs;
-    if (!selected(app, i))
+    const bool markedBefore = selected(app, i);
+    if (!markedBefore)
         LISTBAND(app, row, kSelectCode);
     MARKENTRY(app);
-    const bool dismissed = !t.PopupThumb || t.PopupThumb(app);
-    if (!dismissed || !thumbs::thumbWindowExists(app))
+    const PopupOutcome outcome = t.PopupThumb ? t.PopupThumb(app) : PopupOutcome::Dismissed;
+    if (!thumbs::thumbWindowExists(app) || !thumbs::rightClickMarkGoes(outcome, markedBefore))
         return;
     t.HoverIndex = i;
     UNMARK(app);

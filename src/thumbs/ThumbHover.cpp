@@ -86,12 +86,13 @@ void click(App& app, int kind) {
             SHOWENTRY(app, t.HoverIndex);
         return;
     }
+    const bool markedBefore = e.mark != 0;
     MARKENTRY(app);
-    const bool dismissed = !t.PopupThumb || t.PopupThumb(app);
-    if (dismissed) {
-        hoverOnRemembered(t);
-        UNMARK(app);
-    }
+    const PopupOutcome outcome = t.PopupThumb ? t.PopupThumb(app) : PopupOutcome::Dismissed;
+    if (!thumbs::thumbWindowExists(app) || !thumbs::rightClickMarkGoes(outcome, markedBefore))
+        return;
+    hoverOnRemembered(t);
+    UNMARK(app);
 }
 
 void copyStrip(App& app, platform::Handle dst, int dx, int dy, int w, int h, platform::Handle src,
@@ -243,6 +244,11 @@ void UNMARK(App& app) {
         NOTHINGMARKED(app);
     if (app.thumbs.ViewMode == 0)
         MARKERASE(app);
+}
+
+bool thumbs::rightClickMarkGoes(PopupOutcome outcome, bool markedBefore) {
+    return outcome == PopupOutcome::Dismissed ||
+           (outcome == PopupOutcome::EntryOnly && !markedBefore);
 }
 
 std::string INFOLINE(const ImageEntry& e) {

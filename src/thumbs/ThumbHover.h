@@ -1,6 +1,8 @@
 #pragma once
 // Pointer tracking on the thumbnails: the entry under the pointer, its summary in the status
 // line, the raised hover frame, the sunken mark frame, and clicks.
+#include "thumbs/ThumbState.h"
+
 #include <string>
 
 struct App;
@@ -24,6 +26,13 @@ void MARKERASE(App& app);
 
 // The entry at HoverIndex is unmarked; with nothing marked any more the commands are disabled.
 void UNMARK(App& app);
+
+namespace thumbs {
+// Whether the mark of a right click goes again once its menu is over: a dismissed menu always
+// unmarks; a choice for the entry alone (open, rename, information) takes back only a mark that
+// the right click itself made, so that a later delete acts on what the user marked.
+bool rightClickMarkGoes(PopupOutcome outcome, bool markedBefore);
+} // namespace thumbs
 
 // "jpg／640x480／123KB／2005年3月7日／24ﾋﾞｯﾄ".
 std::string INFOLINE(const ImageEntry& e);

@@ -18,6 +18,11 @@ namespace thumbs {
 class DecodeAhead;
 }
 
+// What became of the context menu: dismissed without a choice, a choice that acts on the marked
+// entries (move, copy, delete), or one for the entry under the pointer alone (open, rename,
+// information).
+enum class PopupOutcome { Dismissed, MarkedEntries, EntryOnly };
+
 struct ThumbState {
     // 0 pages of thumbnails, 1 the information list.
     int ViewMode = 0;
@@ -97,8 +102,8 @@ struct ThumbState {
     std::function<void(App&)> ShowListEntry;
     // Carries out the rename typed into EDIT7 (a click elsewhere ends the rename).
     std::function<void(App&)> RenameCommit;
-    // The context menu of the entry at HoverIndex; true when it was dismissed without a choice.
-    std::function<bool(App&)> PopupThumb;
+    // The context menu of the entry at HoverIndex and what became of it.
+    std::function<PopupOutcome(App&)> PopupThumb;
 
     // Tool bar: the marked files copied (COPYMOVE, operation "コピー", owner window 3) or
     // deleted (DELETEMARKED); the page image of slot 4 saved (save-as of slot 4) or printed

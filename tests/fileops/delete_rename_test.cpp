@@ -276,7 +276,7 @@ TEST_F(DeleteTest, RightClickThenEscapeReportsDismissal) {
     app.thumbs.HoverIndex = indexOf("b.bmp");
     mark({"b.bmp"});
     desk.queuePopup(std::string(ui::kMenuDismissed));
-    POPUPTHUMB(app);
+    EXPECT_EQ(POPUPTHUMB(app), PopupOutcome::Dismissed);
     EXPECT_EQ(app.fileops.AnswerByte, 6);
     EXPECT_EQ(app.folders.ImageCount, 3);
     const auto menus = shownOf(ui::DialogKind::PopupMenu);
@@ -286,9 +286,14 @@ TEST_F(DeleteTest, RightClickThenEscapeReportsDismissal) {
     EXPECT_TRUE(tk.popupEnabled("MENU3", "sel3"));
     EXPECT_FALSE(tk.popupEnabled("MENU3", "sel4"));
 
+    desk.queuePopup("sel3");
+    EXPECT_EQ(POPUPTHUMB(app), PopupOutcome::EntryOnly);
+    EXPECT_TRUE(app.fileops.RenameOpen);
+    app.fileops.RenameOpen = false;
+
     desk.queuePopup("sel23");
     desk.queueAnswer(ui::Answer::Yes);
-    POPUPTHUMB(app);
+    EXPECT_EQ(POPUPTHUMB(app), PopupOutcome::MarkedEntries);
     EXPECT_EQ(app.fileops.AnswerByte, 0);
     EXPECT_FALSE(fs::exists(src("b.bmp")));
 }

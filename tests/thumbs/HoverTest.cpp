@@ -129,7 +129,7 @@ TEST_F(HoverTest, RightClickThenEscapeLeavesTheEntryUnmarked) {
     app.thumbs.PopupThumb = [&](App& a) {
         ++menus;
         EXPECT_EQ(a.folders.ImageList[4].mark, 1);
-        return true; // dismissed
+        return PopupOutcome::Dismissed;
     };
     pointAt(cell(4));
     t.desk.setButtonSequence({{false, true}, {false, true}, {false}});
@@ -139,6 +139,31 @@ TEST_F(HoverTest, RightClickThenEscapeLeavesTheEntryUnmarked) {
     EXPECT_FALSE(t.tk.menuEnabled(window(), "f3m22"));
     EXPECT_EQ(at(e.cellX - 6, e.cellY - 6), background);
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HoverTest, AChoiceForTheEntryAloneTakesBackOnlyTheRightClicksOwnMark) {
+    struct Case {
+        PopupOutcome outcome;
+        bool markedBefore;
+        int mark;
+    } const cases[] = {
+        {PopupOutcome::EntryOnly, false, 0},
+        {PopupOutcome::EntryOnly, true, 1},
+        {PopupOutcome::MarkedEntries, false, 1},
+        {PopupOutcome::MarkedEntries, true, 1},
+    };
+    for (const Case& c : cases) {
+        ImageEntry& e = app.folders.ImageList[3];
+        e.mark = c.markedBefore ? 1 : 0;
+        app.thumbs.PopupThumb = [&](App&) { return c.outcome; };
+        pointAt(cell(3));
+        t.desk.setButtonSequence({{false, true}, {false, true}, {false}});
+        THUMBHOVER(app);
+        EXPECT_EQ(e.mark, c.mark) << int(c.outcome) << c.markedBefore;
+        if (c.mark == 0) {
+            EXPECT_EQ(at(e.cellX - 6, e.cellY - 6), background);
+        }
+    }
 }
 
 TEST_F(HoverTest, AMarkedEntryGetsNoHoverFrame) {

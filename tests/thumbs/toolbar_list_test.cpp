@@ -91,7 +91,7 @@ TEST_F(ListTest, RightClickThenEscapeLeavesTheRowUnselected) {
     ts().PopupThumb = [&](App& a) {
         ++menus;
         EXPECT_EQ(a.folders.ImageList[5].mark, 1) << "marked for the menu";
-        return true;
+        return PopupOutcome::Dismissed;
     };
     restAt(p);
     pressRight();
@@ -99,6 +99,23 @@ TEST_F(ListTest, RightClickThenEscapeLeavesTheRowUnselected) {
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(app.folders.ImageList[5].mark, 0);
     EXPECT_EQ(at(p.x, p.y), before);
+}
+
+TEST_F(ListTest, ARenameFromTheMenuLeavesTheRowAsItWas) {
+    const ui::Point p = row(5);
+    const ui::ColorRef before = at(p.x, p.y);
+    ts().PopupThumb = [](App&) { return PopupOutcome::EntryOnly; };
+    restAt(p);
+    pressRight();
+    LISTLOOP(app);
+    EXPECT_EQ(app.folders.ImageList[5].mark, 0);
+    EXPECT_EQ(at(p.x, p.y), before);
+
+    app.folders.ImageList[5].mark = 1; // marked by the user: the menu leaves it so
+    restAt(p);
+    pressRight();
+    LISTLOOP(app);
+    EXPECT_EQ(app.folders.ImageList[5].mark, 1);
 }
 
 TEST_F(ListTest, RestingOnRowsLeavesThemAsTheyWere) {
