@@ -188,8 +188,9 @@ bool presentationIntoSlot0(App& app, ui::Handle picture) {
                              info::drawPresentation(app.tk, picture, v.ShownWidth, v.ShownHeight));
     if (shown.get() == 0)
         return false;
-    const bool saved =
-        workFileStep(app, [&] { app.tk.saveBitmapFile(shown.get(), app.folders.Work.workIn, platform::Durability::Deferred); });
+    const bool saved = workFileStep(app, [&] {
+        app.tk.saveBitmapFile(shown.get(), app.folders.Work.workIn, platform::Durability::Deferred);
+    });
     return saved && loadEdited(app);
 }
 
@@ -226,6 +227,22 @@ bool makeObject(App& app, int mode, const info::PaintProgram& program) {
     return true;
 }
 
+// The image window still shows the file the edit was started on: not closed, not stepped or
+// opened elsewhere, the file not moved away or deleted. A rename is followed.
+bool editStillShown(App& app) {
+    EditState& st = app.info.edit;
+    const ViewerState& v = app.viewer;
+    if (window(app, WinImage) == 0 || (v.DeletedFlag == 1 && !st.EditFileDeleted))
+        return false;
+    if (v.FullPath == st.EditFile)
+        return true;
+    const platform::FileStamp now = platform::fileStamp(v.FullPath);
+    if (!now.exists || now.device != st.EditFileStamp.device || now.inode != st.EditFileStamp.inode)
+        return false;
+    st.EditFile = v.FullPath;
+    return true;
+}
+
 } // namespace
 
 bool editOpen(const App& app) {
@@ -249,18 +266,26 @@ void EDITSTART(App& app, int mode) {
     }
     pictureToBuffer(app, mode);
     const int s = slotOf(mode);
-    const bool written =
-        workFileStep(app, [&] { imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred); });
+    const bool written = workFileStep(app, [&] {
+        imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred);
+    });
     shrinkPixelBuffer(app);
     if (!written || !makeObject(app, mode, *program))
         return;
-    if (mode == EditModeEdit)
-        app.info.edit.EditOpen = 1;
+    if (mode == EditModeEdit) {
+        EditState& st = app.info.edit;
+        st.EditOpen = 1;
+        st.EditFile = app.viewer.FullPath;
+        st.EditFileStamp = platform::fileStamp(st.EditFile);
+        st.EditFileDeleted = app.viewer.DeletedFlag == 1;
+    }
 }
 
 void EDITTAKEBACK(App& app) {
     OleClient& c = client(app, EditModeEdit);
-    if (!editOpen(app) || !c.hasObject || window(app, WinImage) == 0)
+    if (!editStillShown(app))
+        releaseEditObject(app, EditModeEdit);
+    if (!editOpen(app) || !c.hasObject)
         return;
     c.updateReported = false;
     const BitmapObject picture(app.tk, info::objectPicture(app.tk, c));
@@ -294,6 +319,8 @@ void EDITWATCH(App& app) {
         if (c.server && !c.server->running())
             c.server.reset(); // the object stays until the next print or the window closes
     }
+    if (editOpen(app) && !editStillShown(app))
+        releaseEditObject(app, EditModeEdit);
     OleClient& c = client(app, EditModeEdit);
     if (!editOpen(app) || !c.hasObject || !c.watch.settled())
         return;
@@ -321,8 +348,10 @@ void EDITWATCHEND(App& app) {
 void releaseEditObject(App& app, int mode) {
     if (mode < EditModeEdit || mode > EditModePrintPage)
         return;
-    if (mode == EditModeEdit)
+    if (mode == EditModeEdit) {
         app.info.edit.EditOpen = 0;
+        app.info.edit.EditFile.clear();
+    }
     info::deleteObject(app.info.edit, client(app, mode));
 }
 

@@ -34,6 +34,9 @@ struct ReleasedServer {
 struct EditState {
     std::array<OleClient, 4> Client{}; // by mode: 1 edit, 2 print image, 3 print page
     std::uint8_t EditOpen = 0;         // 1 from the start of an edit until its program has ended
+    std::string EditFile;              // the shown file the open edit was started on
+    platform::FileStamp EditFileStamp; // that file then, to follow it through a rename
+    bool EditFileDeleted = false;      // it was started on the picture of a deleted file
     std::vector<ReleasedServer> Released;
     int QuietMs = 300; // a copy left unchanged this long has been saved completely
 };

@@ -1,5 +1,6 @@
 // External editing and printing through a stand-in paint program.
 #include "edit_fixture.h"
+#include "fileops/Delete.h"
 #include "imaging/PageBuffer.h"
 #include "platform/Files.h"
 #include "thumbs/Forms.h"
@@ -81,6 +82,71 @@ TEST_F(Edit, EachSaveComesBackAtItsSizeAndAnOverwriteSaveWritesIt) {
     EXPECT_TRUE(runUntil([&] { return !editOpen(app); }));
     EXPECT_EQ(takebacks, 2);
     expectShown(61, 25, stripes);
+}
+
+// An edit belongs to its file: once the window shows another one, later saves are ignored and
+// an overwrite save writes the file the window shows, unedited. A rename keeps the edit.
+TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
+    installStub();
+    makeList(2);
+    const std::string other = writeBmp("other.bmp", 100, 80);
+    const std::vector<std::pair<const char*, std::function<void()>>> leaves{
+        {"step",
+         [&] {
+             app.viewer.NavigationStep = 1;
+             SHOWIMAGE(app);
+         }},
+        {"open", [&] { open("other.bmp"); }},
+        {"delete", [&] { MARKSHOWNDELETED(app); }},
+    };
+    for (const auto& [how, leave] : leaves) {
+        SCOPED_TRACE(how);
+        app.viewer.CurrentIndex = 0;
+        app.viewer.NavigationStep = 0;
+        SHOWIMAGE(app);
+        const std::string started = app.viewer.FullPath;
+        const std::vector<std::uint8_t> startedBytes = platform::readFile(started);
+        fs::remove(stubFolder / "args");
+        EDITSTART(app, EditModeEdit);
+        ASSERT_EQ(stubArguments().size(), 2u);
+        leave();
+        const std::string shown = app.viewer.FullPath;
+        const int w = app.viewer.ShownWidth, h = app.viewer.ShownHeight;
+        pass();
+        EXPECT_FALSE(editOpen(app));
+        EXPECT_FALSE(app.info.edit.Client[1].hasObject);
+        ASSERT_EQ(app.info.edit.Released.size(), 1u); // the program stays open
+
+        stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
+        ASSERT_TRUE(runUntil([&] { return !fs::exists(stubFolder / "save.bmp"); }));
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        runUntil([&] { return std::chrono::steady_clock::now() > settle; });
+        EXPECT_EQ(takebacks, 0);
+        EXPECT_EQ(app.viewer.ShownWidth, w);
+        EXPECT_EQ(app.viewer.ShownHeight, h);
+        if (app.viewer.FileOpsEnabled != 0) {
+            OVERWRITESHOWN(app);
+            expectFile(shown, w, h, viewer_test::checker);
+        }
+        if (shown != started) {
+            EXPECT_EQ(platform::readFile(started), startedBytes);
+        }
+        quit();
+        ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty(); }));
+        fs::remove(stubFolder / "quit");
+    }
+
+    // Renamed while it is edited, the file keeps its edit.
+    open("other.bmp");
+    fs::remove(stubFolder / "args");
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(stubArguments().size(), 2u);
+    fs::rename(other, folder() + "renamed.bmp");
+    app.viewer.FullPath = folder() + "renamed.bmp";
+    stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
+    ASSERT_TRUE(runUntil([&] { return takebacks == 1; }));
+    expectShown(50, 20, inverted);
+    EXPECT_TRUE(editOpen(app));
 }
 
 TEST_F(Edit, AProgramThatSavesAndEndsAtOnceStillHandsItsPictureBack) {
