@@ -228,6 +228,9 @@ public:
     void pressAccelerator(Handle window, Accelerator key);     // window menu accelerators
     void chooseComboItem(Handle combo, int index);
     void requestClose(Handle window); // the close box
+    // The window system reports an outer size: the user dragged the frame, or a late notice of
+    // an earlier size arrived.
+    void reportWindowSize(Handle window, int w, int h);
     void dropFiles(Handle window, const std::vector<std::string>& paths);
     void typeText(Handle edit, std::string_view text); // replaces the text as typed
 

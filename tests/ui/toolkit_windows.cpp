@@ -258,6 +258,37 @@ TEST_F(Toolkit_, ResizeEventsAndMinimisedState) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+// Window managers report sizes late and more than once: only a size the program never asked
+// for lately is the user's, and a window without a sizing frame keeps the program's size.
+TEST_F(Toolkit_, LateSizeNoticesAreNotTheUsersResize) {
+    Toolkit& tk = t.tk;
+    tk.show(win);
+    tk.setOuterSize(win, 300, 200);
+    tk.reportWindowSize(win, 300, 200);
+    tk.setOuterSize(win, 320, 260);
+    tk.reportWindowSize(win, 300, 200); // the first size once more, after the second request
+    EXPECT_EQ(tk.outerRect(win).w, 320);
+    EXPECT_EQ(tk.outerRect(win).h, 260);
+    tk.reportWindowSize(win, 350, 280);
+    EXPECT_EQ(tk.outerRect(win).w, 350);
+    EXPECT_EQ(tk.outerRect(win).h, 280);
+
+    FormTemplate fixed = demoForm();
+    fixed.name = "FIXEDFORM";
+    fixed.style.sizingFrame = false;
+    fixed.outer = {0, 0, 496, 256};
+    tk.registerForm(fixed);
+    const Handle dialog = tk.createWindow("FIXEDFORM");
+    tk.show(dialog);
+    tk.reportWindowSize(dialog, 496, 256);
+    tk.setOuterSize(dialog, 496, 300);
+    for (auto [w, h] : {std::pair{496, 256}, {400, 200}}) {
+        tk.reportWindowSize(dialog, w, h);
+        EXPECT_EQ(tk.outerRect(dialog).w, 496);
+        EXPECT_EQ(tk.outerRect(dialog).h, 300);
+    }
+}
+
 TEST_F(Toolkit_, WindowFromPointFindsControlsAboveTheWindow) {
     Toolkit& tk = t.tk;
     tk.show(win);

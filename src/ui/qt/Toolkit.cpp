@@ -846,6 +846,13 @@ void Toolkit::requestClose(Handle window) {
     impl_->window(window).widget->close();
 }
 
+void Toolkit::reportWindowSize(Handle window, int w, int h) {
+    const Object& o = impl_->window(window);
+    const int cw = w - 2 * impl_->frameX(o);
+    const int ch = h - impl_->decorationTop(o) - impl_->frameY(o);
+    impl_->userResized(o.handle, QSize(cw, ch + impl_->menuBarHeight(o)));
+}
+
 void Toolkit::dropFiles(Handle window, const std::vector<std::string>& paths) {
     Object& o = impl_->window(window);
     if (o.acceptsFiles && !paths.empty())

@@ -63,9 +63,14 @@ struct Object {
     std::vector<Handle> controls; // window: in template order (earlier lies above)
     std::optional<MenuState> menu;
 
-    // What the program asked Qt for and Qt may still report back later (window systems answer
-    // asynchronously): such reports are not the user's doing.
-    std::deque<QRect> requestedGeometry;
+    // What the program asked Qt for and Qt may still report back later, late and more than once
+    // (window systems answer asynchronously): such reports are not the user's doing.
+    struct Request {
+        QRect geometry;
+        std::int64_t atMs = 0;
+    };
+    std::deque<Request> requestedGeometry;
+    int reassertions = 0; // times the model's geometry was asked for again since the last request
     std::int64_t stateRequestMs = -1000000; // when the program last minimised or restored it
 
     int dcCount = 0; // DCs handed out and not released
@@ -134,6 +139,7 @@ public:
 
     // ---- from Qt ----
     void userResized(Handle window, QSize clientWithMenu);
+    void reassertLater(Handle window);
     void userMoved(Handle window, QPoint clientWithMenuTopLeft);
     void stateChanged(Handle window, bool minimised);
     void activated(Handle window);

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
@@ -176,9 +177,10 @@ void Toolkit::Impl::applyGeometry(Object& win) {
         return;
     bool empty = c.w <= 0 || c.h <= 0;
     QRect g(c.x, c.y - mh, std::max(c.w, 1), std::max(c.h, 1) + mh);
-    win.requestedGeometry.push_back(g);
+    win.requestedGeometry.push_back({g, QDateTime::currentMSecsSinceEpoch()});
     if (win.requestedGeometry.size() > 8)
         win.requestedGeometry.pop_front();
+    win.reassertions = 0;
     if (!win.style.sizingFrame)
         w->setFixedSize(g.size());
     w->setGeometry(g);
@@ -484,30 +486,60 @@ Handle Toolkit::Impl::modelFocus() const {
 
 namespace {
 
-// True when Qt reports a geometry the program asked for (then it and older requests are done).
+constexpr std::int64_t kRequestLifeMs = 2000;
+constexpr int kMaxReassertions = 3;
+constexpr int kReassertDelayMs = 200;
+
+// True when Qt reports a geometry the program asked for lately. Any recent request counts, not
+// only the newest: a window manager may report an earlier size once more after a later request.
 bool ourRequest(Object& win, const std::function<bool(const QRect&)>& matches) {
     auto& req = win.requestedGeometry;
-    for (auto it = req.rbegin(); it != req.rend(); ++it)
-        if (matches(*it)) {
-            req.erase(req.begin(), it.base());
-            return true;
-        }
-    return false;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    while (req.size() > 1 && now - req.front().atMs > kRequestLifeMs)
+        req.pop_front();
+    return std::any_of(req.begin(), req.end(), [&](const Object::Request& r) {
+        return now - r.atMs <= kRequestLifeMs && matches(r.geometry);
+    });
 }
 
 } // namespace
 
+// A size report the model did not take: if the widget still differs from the model a moment
+// later, the model's geometry is asked for again (a few times at most).
+void Toolkit::Impl::reassertLater(Handle h) {
+    Object* win = find(h);
+    if (!win || !win->widget || win->reassertions >= kMaxReassertions)
+        return;
+    QTimer::singleShot(kReassertDelayMs, win->widget, [this, h] {
+        Object* w = find(h);
+        if (!w || !w->widget || w->minimised || !w->visible)
+            return;
+        const Rect c = clientOf(*w);
+        const QSize wanted(std::max(c.w, 1), std::max(c.h, 1) + menuBarHeight(*w));
+        if (w->widget->size() == wanted)
+            return;
+        const int done = w->reassertions + 1;
+        applyGeometry(*w);
+        w->reassertions = done;
+    });
+}
+
 void Toolkit::Impl::userResized(Handle h, QSize size) {
     Object* win = find(h);
     if (!win || !win->widget || win->minimised)
-        return;
-    if (ourRequest(*win, [&](const QRect& r) { return r.size() == size; }))
         return;
     Rect c = clientOf(*win);
     int mh = menuBarHeight(*win);
     int cw = size.width(), ch = size.height() - mh;
     if ((c.w == cw && c.h == ch) || c.w <= 0 || c.h <= 0)
         return; // our own request arriving, or a window we keep at 1 x 1
+    // Without a sizing frame the user cannot resize: whatever size is reported, the program's
+    // stands.
+    if (!win->style.sizingFrame ||
+        ourRequest(*win, [&](const QRect& r) { return r.size() == size; })) {
+        reassertLater(h);
+        return;
+    }
     win->rect.w = cw + 2 * frameX(*win);
     win->rect.h = ch + decorationTop(*win) + frameY(*win);
     applyGeometry(*win);
