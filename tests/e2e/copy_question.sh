@@ -19,6 +19,10 @@ tiny_bmp 60 10 >"$work/home/b-target/pal8.bmp"
 
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/a-source ")
