@@ -90,8 +90,7 @@ bool isSkippedFolderName(const std::string& name) {
 bool countsAsImage(const std::string& name) {
     if (isWorkFileBaseName(platform::baseName(name)))
         return false;
-    std::string ext = platform::extension(name);
-    return !ext.empty() && isImageExtension(std::string_view(ext).substr(1));
+    return extensionPosition(platform::formatExtension(name)) != 0;
 }
 
 struct SearchLists {
@@ -185,7 +184,7 @@ void SCANFILES(App& app) {
     for (const platform::DirEntry& d : entries) {
         if (d.isFolder || d.size == 0 || isWorkFileBaseName(platform::baseName(d.name)))
             continue;
-        int format = CLASSIFY(platform::extension(d.name));
+        int format = CLASSIFY(platform::formatExtension(d.name));
         if (format == 0)
             continue;
         if (st.LoaderAvailable[std::size_t(format)] == 1)

@@ -60,15 +60,15 @@ std::string upperAscii(std::string_view text) {
     return out;
 }
 
-int CLASSIFY(std::string_view extension) {
+int extensionPosition(std::string_view extension) {
     if (!extension.empty() && extension.front() == '.')
         extension.remove_prefix(1);
-    int p = positionOf(lowerAscii(extension));
-    return p == 0 ? 0 : formatOfPosition(p);
+    return positionOf(lowerAscii(extension));
 }
 
-bool isImageExtension(std::string_view extensionWithoutDot) {
-    return positionOf(lowerAscii(extensionWithoutDot)) != 0;
+int CLASSIFY(std::string_view extension) {
+    const int p = extensionPosition(extension);
+    return p == 0 ? 0 : formatOfPosition(p);
 }
 
 bool isWorkFileBaseName(std::string_view baseName) {

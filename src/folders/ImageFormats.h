@@ -23,8 +23,9 @@ inline constexpr int PluginCount = 19;
 // extension is not an image extension.
 int CLASSIFY(std::string_view extension);
 
-// True when the lower-cased extension (no dot) is in ExtensionTable, whatever its plug-in.
-bool isImageExtension(std::string_view extensionWithoutDot);
+// 1-based position of an extension (leading dot optional, any case) in ExtensionTable; 0 when
+// it is not there.
+int extensionPosition(std::string_view extension);
 
 // Work files of the system are recognised by their base name, compared case-sensitively.
 bool isWorkFileBaseName(std::string_view baseName);

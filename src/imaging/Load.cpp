@@ -46,19 +46,6 @@ Decoder decoderForFormat(int format) {
                          : &imglib::Library::GIFtoDIB;
 }
 
-// Position of the extension in ExtensionTable, counted from 1; 0 when it reaches "END".
-int extensionPosition(const std::string& path) {
-    std::string ext = platform::extension(platform::fileNamePart(path));
-    if (!ext.empty())
-        ext.erase(0, 1);
-    ext = lowerAscii(ext);
-    for (int p = 1; ExtensionTable[std::size_t(p - 1)] != "END"; ++p) {
-        if (ExtensionTable[std::size_t(p - 1)] == ext)
-            return p;
-    }
-    return 0;
-}
-
 // The blocks the library's own description spans: header and colour table, and the pixels.
 struct MappedDib {
     std::span<const std::uint8_t> description;
@@ -301,7 +288,7 @@ void LOADBYNAME(App& app) {
     ImagingState& st = app.imaging;
     LoadGlobals& load = st.Load;
     load.LoadFailed = 0;
-    const int position = extensionPosition(load.SourceFileName);
+    const int position = extensionPosition(platform::formatExtension(load.SourceFileName));
     if (position == 0) {
         load.LoadFailed = 1;
         return;

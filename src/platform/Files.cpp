@@ -453,6 +453,12 @@ std::string extension(const std::string& fileName) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+std::string formatExtension(const std::string& fileName) {
+    const std::string name = fileNamePart(fileName);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 std::string dateTextOf(const LocalTime& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.year, t.month, t.day);

@@ -87,9 +87,12 @@ void renameInFolder(const std::string& folder, const std::string& oldName,
 // file-name part and includes it.
 std::string fileNamePart(const std::string& path);
 std::string folderPart(const std::string& path);
-// Both look only at the file-name part of what they are given.
+// All three look only at the file-name part of what they are given.
 std::string baseName(const std::string& fileName);
 std::string extension(const std::string& fileName);
+// The extension that tells a file's format: from the last "." on, so "photo.2005.jpg" is a JPEG
+// file while its shown extension stays ".2005.jpg".
+std::string formatExtension(const std::string& fileName);
 
 // "2005/03/07" and "09:05:00" for a local time.
 std::string dateTextOf(const LocalTime& t);

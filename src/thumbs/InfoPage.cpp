@@ -32,13 +32,11 @@ std::string twoDigits(int v) {
     return buf;
 }
 
-// Position of the extension (no dot) in ExtensionTable, 37 when it is not there.
-int extensionPosition(const std::string& extensionWithDot) {
-    const std::string ext = lowerAscii(extensionWithDot.empty() ? "" : extensionWithDot.substr(1));
-    for (std::size_t p = 0; p + 1 < ExtensionTable.size(); ++p)
-        if (ExtensionTable[p] == ext)
-            return int(p) + 1;
-    return 37;
+// Position in ExtensionTable of the extension that tells the file's format, 37 when it is not
+// there: the icon shows the kind of file, as the scan classified it.
+int iconPosition(const std::string& fileName) {
+    const int p = extensionPosition(platform::formatExtension(fileName));
+    return p == 0 ? 37 : p;
 }
 
 const std::string& iconFile(App& app, int position) {
@@ -112,7 +110,7 @@ void drawRow(App& app, int idx, int top) {
     auto right = [&](int end, const std::string& text) {
         tk.drawText(window, end - tk.textWidth(window, text), y, text, colour);
     };
-    drawIcon(app, extensionPosition(ext), top);
+    drawIcon(app, iconPosition(e.fileName), top);
     left(128, listName(app, platform::baseName(e.fileName)));
     right(325, sizeText(e.fileSize));
     left(338, ext.empty() ? "" : ext.substr(1));

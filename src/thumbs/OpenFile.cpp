@@ -62,7 +62,7 @@ void OPENDIALOG(App& app) {
 }
 
 void OPENFILE(App& app, const std::string& path) {
-    const int format = CLASSIFY(platform::extension(platform::fileNamePart(path)));
+    const int format = CLASSIFY(platform::formatExtension(path));
     if (format == 0) {
         refuse(app, "画像形式の不一致", "処理対象となる画像形式ではありません。");
         return;

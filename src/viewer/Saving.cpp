@@ -76,7 +76,7 @@ bool pictureShown(const App& app) {
 } // namespace
 
 SaveFormat saveFormatOf(const std::string& path) {
-    const std::string ext = lowerAscii(platform::extension(platform::fileNamePart(path)));
+    const std::string ext = lowerAscii(platform::formatExtension(path));
     if (ext == ".bmp" || ext == ".dib")
         return SaveFormat::Bitmap;
     if (ext == ".jpg" || ext == ".jpeg")

@@ -55,6 +55,13 @@ expect 0 info a.bmp
 [ "$(field width) $(field height) $(field 'bit count')" = "4 2 24" ] || fail "info: $(cat out.txt)"
 expect 1 info broken.bmp
 expect 1 info missing.bmp
+# The decoder follows the last dot of the name.
+cp a.bmp shot.2005.bmp.bmp
+expect 0 decode shot.2005.bmp.bmp dots.bmp
+cmp -s <(tail -c 24 a.bmp) <(tail -c 24 dots.bmp) || fail "decode of a name with dots"
+cp a.bmp a.bmp.txt
+expect 1 decode a.bmp.txt no.bmp
+grep -q 'no decoder for this file name' err.txt || fail "decode a.bmp.txt: $(cat err.txt)"
 
 # convert: the size and format follow the arguments; an unknown extension writes nothing.
 expect 0 convert a.bmp big.png 40 20

@@ -35,7 +35,10 @@ protected:
 TEST_F(ScanFiles, ListsImageFilesAndSkipsTheRest) {
     tree.file("f/photo.JPG");
     tree.file("f/photo.2005.jpg");
+    tree.file("f/IMG.edited.JPG");
     tree.file("f/image.xpm");
+    tree.file("f/WK@IN_F1.old.bmp"); // a work file by its base name
+    tree.file("f/icjpg1.bmp.bmp");
     tree.file("f/x.xpm@");
     tree.file("f/a.bmp", "");
     tree.folder("f/b.bmp");
@@ -46,8 +49,10 @@ TEST_F(ScanFiles, ListsImageFilesAndSkipsTheRest) {
     tree.file("f/notes.txt");
     tree.file("prog/IFXPM.SPI"); // found whatever its spelling
     scan("f");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"c.png", "photo.JPG", "wk@ot_f1.bmp", "x.xpm@"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"IMG.edited.JPG", "c.png", "photo.2005.jpg",
+                                                  "photo.JPG", "wk@ot_f1.bmp", "x.xpm@"}));
     EXPECT_EQ(formatOf("photo.JPG"), 2);
+    EXPECT_EQ(formatOf("photo.2005.jpg"), 2);
     EXPECT_EQ(formatOf("x.xpm@"), 22);
     EXPECT_EQ(st().CurrentFolder, tree.path("f"));
     EXPECT_EQ(st().PluginNoticeCount, 0);

@@ -32,17 +32,18 @@ TEST_F(ScanTree, FindsFoldersLevelByLevelAndSortsThemIgnoringCase) {
     tree.file("s/zero/a.bmp", "");
     tree.file("s/work/WK@IN_F1.BMP");
     tree.file("s/none/readme.txt");
+    tree.file("s/dots/photo.2005.jpg");
     std::string s = tree.path("s");
     ASSERT_EQ(search(s), SearchOutcome::Found);
     EXPECT_EQ(st().FolderList,
               (std::vector<std::string>{s + "/", s + "/abc/deep/", s + "/ABD/", s + "/Abe/",
-                                        s + "/m/n/o/", s + "/zero/"}));
-    EXPECT_EQ(st().FolderCount, 6);
+                                        s + "/dots/", s + "/m/n/o/", s + "/zero/"}));
+    EXPECT_EQ(st().FolderCount, 7);
     EXPECT_EQ(app().core.OperationCode, 2);
 
     // Progress: by level, whatever the order inside a level.
     auto depth = [](const std::string& p) { return std::count(p.begin(), p.end(), '/'); };
-    ASSERT_EQ(progress.size(), 6u);
+    ASSERT_EQ(progress.size(), 7u);
     EXPECT_EQ(progress.front(), s);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end(),
                                [&](auto& a, auto& b) { return depth(a) < depth(b); }));

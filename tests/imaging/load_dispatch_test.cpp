@@ -143,7 +143,10 @@ TEST_F(LoadFixture, ExtensionChoosesTheDecoder) {
         {bmp("logo.xpm", 9, 5, 8), false, 0},
         {bmp("readme", 9, 5, 8), false, 0},
         {bmp("a.txt", 9, 5, 8), false, 0},
-        {viaLibrary("photo.2004.jpg", 9, 5), false, 0},
+        {viaLibrary("photo.2004.jpg", 9, 5), true, 24},
+        {bmp("b.bmp.bmp", 9, 5, 8), true, 8},
+        {tga("16bit.MM.cropped.tga", tga24(9, 5)), true, 24},
+        {bmp("a.bmp.xpm", 9, 5, 8), false, 0},
         {viaLibrary("x.xpm@", 9, 5), false, 0}, // "ifxpm.spi" is not there
         {tga("c.pcx", tga24(9, 5)), false, 0},  // nor "ifpcx.spi"
     };

@@ -64,12 +64,14 @@ TEST_F(InfoWindowTest, ShowsTheFactsOfAnEightBitBitmap) {
     EXPECT_TRUE(previewDrawn());
 }
 
-// The extension begins at the first ".", for the name box and the type row as for the loader.
+// The name box and the type row split at the first "."; the loader takes the format from the
+// last one, so the picture is still read.
 TEST_F(InfoWindowTest, TheExtensionBeginsAtTheFirstDot) {
-    writeFile("photo.2005.jpg", makeBmp(4, 4, 24, 0));
-    open(scanned("photo.2005.jpg"));
+    writeFile("photo.2005.bmp", makeBmp(40, 30, 24, 2835));
+    open(scanned("photo.2005.bmp"));
     EXPECT_EQ(t.tk.text(app.core.EditHandle[8]), "photo");
-    EXPECT_TRUE(rowShows(56, "2005.jpg"));
+    EXPECT_TRUE(rowShows(56, "2005.bmp"));
+    EXPECT_TRUE(previewDrawn());
 }
 
 // The facts an entry already carries are the ones shown; the file gives its times and preview.

@@ -94,19 +94,22 @@ TEST(PathHelpers, ExtensionStartsAtFirstDotOfTheName) {
         const char* name;
         const char* base;
         const char* ext;
+        const char* formatExt; // from the last dot: what decides the format
     } const cases[] = {
-        {"/p/photo.JPG", "/p/", "photo.JPG", "photo", ".JPG"},
-        {"/p/photo.2005.jpg", "/p/", "photo.2005.jpg", "photo", ".2005.jpg"},
-        {"/a.b/noext", "/a.b/", "noext", "noext", ""},
-        {"/a/.hidden", "/a/", ".hidden", "", ".hidden"},
-        {"x.xpm@", "", "x.xpm@", "x", ".xpm@"},
-        {"/dir/", "/dir/", "", "", ""},
+        {"/p/photo.JPG", "/p/", "photo.JPG", "photo", ".JPG", ".JPG"},
+        {"/p/photo.2005.jpg", "/p/", "photo.2005.jpg", "photo", ".2005.jpg", ".jpg"},
+        {"/a.b/noext", "/a.b/", "noext", "noext", "", ""},
+        {"/a/.hidden", "/a/", ".hidden", "", ".hidden", ".hidden"},
+        {"x.xpm@", "", "x.xpm@", "x", ".xpm@", ".xpm@"},
+        {"a.jpg.", "", "a.jpg.", "a", ".jpg.", "."},
+        {"/dir/", "/dir/", "", "", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(folderPart(c.path), c.folder) << c.path;
         EXPECT_EQ(fileNamePart(c.path), c.name) << c.path;
         EXPECT_EQ(baseName(c.path), c.base) << c.path;
         EXPECT_EQ(extension(c.path), c.ext) << c.path;
+        EXPECT_EQ(formatExtension(c.path), c.formatExt) << c.path;
     }
 }
 

@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(OpenFileTest, RefusedFilesGiveTheirMessages) {
-    writeBitmap("photo.2005.jpg", 0);
+    writeBitmap("photo.png.xpm", 0);
     writeBitmap("x.tga", 0);
     struct Case {
         const char* name;
@@ -28,7 +28,7 @@ TEST_F(OpenFileTest, RefusedFilesGiveTheirMessages) {
         const char* text;
     };
     for (const Case& c :
-         {Case{"photo.2005.jpg", "画像形式の不一致", "処理対象となる画像形式ではありません。"},
+         {Case{"photo.png.xpm", "画像形式の不一致", "処理対象となる画像形式ではありません。"},
           Case{"x.tga", "プラグインの必要",
                "このファイルは画像ローダープラグインを必要とします。"}}) {
         t.desk.clearShown();
@@ -44,6 +44,9 @@ TEST_F(OpenFileTest, RefusedFilesGiveTheirMessages) {
     app.folders.LoaderAvailable[8] = 1; // with the plug-in the file opens
     OPENFILE(app, images.folder() + "x.tga");
     EXPECT_EQ(shown, 1);
+    writeBitmap("photo.2005.bmp", 0); // the format comes from the last dot
+    OPENFILE(app, images.folder() + "photo.2005.bmp");
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(OpenFileTest, EmptyAndMissingFilesAreIgnored) {

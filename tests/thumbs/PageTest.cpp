@@ -69,6 +69,8 @@ TEST(PageTexts, SizesResolutionsAndTimeStamps) {
     e.fileSize = 123456;
     e.bitCount = 24;
     EXPECT_EQ(INFOLINE(e), "jpg／640x480／123KB／2005年3月7日／24ﾋﾞｯﾄ");
+    e.fileName = "photo.2005.jpg";
+    EXPECT_EQ(INFOLINE(e), "2005.jpg／640x480／123KB／2005年3月7日／24ﾋﾞｯﾄ");
     e.fileName = "README";
     e.fileSize = 5432;
     EXPECT_EQ(INFOLINE(e), "README／640x480／5.4KB／2005年3月7日／24ﾋﾞｯﾄ");

@@ -143,7 +143,7 @@ TEST_F(SavingTest, AnExtensionOfNoWriterWritesNothingAndSaysSo) {
     writeFile("photo.tga", {1, 2, 3});
     open("a.bmp");
     const std::string shown = title();
-    for (const char* name : {"photo.old.jpg", "noext", "x.tiff"}) {
+    for (const char* name : {"photo.jpg.old", "noext", "x.tiff"}) {
         SCOPED_TRACE(name);
         t.desk.queueAnswer(ui::Answer::Ok);
         saveAs(folder() + name);

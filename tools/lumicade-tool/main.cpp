@@ -60,18 +60,6 @@ int refuse(const std::string& file, const std::string& reason) {
     return 1;
 }
 
-// Position of the file's extension in the extension table (from 1), 0 when it has none there.
-int extensionPosition(const std::string& path) {
-    std::string ext = platform::extension(platform::fileNamePart(path));
-    if (!ext.empty())
-        ext.erase(0, 1);
-    ext = lowerAscii(ext);
-    for (int p = 1; ExtensionTable[std::size_t(p - 1)] != "END"; ++p)
-        if (ExtensionTable[std::size_t(p - 1)] == ext)
-            return p;
-    return 0;
-}
-
 std::string decoderName(int position) {
     if (position <= 3)
         return "BMPREAD";
@@ -86,7 +74,7 @@ std::string decoderName(int position) {
 
 // Loads the file into slot 0 and the pixel buffer; the reason when it cannot be decoded.
 std::optional<std::string> load(App& app, const std::string& file, std::string& decoder) {
-    const int position = extensionPosition(file);
+    const int position = extensionPosition(platform::formatExtension(file));
     if (position == 0)
         return "no decoder for this file name";
     decoder = decoderName(position);
