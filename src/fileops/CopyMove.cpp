@@ -277,8 +277,8 @@ Step copyEntry(App& app, int i) {
         return refuse(app, e, source + " が見つからないのでコピー出来ません。");
     app.core.OperationCode = OpCopyMove;
     // Flushed once for the whole batch: a move waits for that flush before deleting any source.
-    const bool copied = RETRYING(
-        app, [&] { platform::copyFile(source, target, platform::Durability::Deferred); });
+    const bool copied =
+        RETRYING(app, [&] { platform::copyFile(source, target, platform::Durability::Deferred); });
     return copied ? Step::Next : Step::GaveUp;
 }
 

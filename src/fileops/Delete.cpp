@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/ErrorHandler.h"
 #include "core/Shutdown.h"
+#include "fileops/Trashing.h"
 #include "info/CommentStore.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
@@ -30,11 +31,15 @@ std::string entryPath(const ImageEntry& e) {
     return upToNul(e.folder) + upToNul(e.fileName);
 }
 
-// The read-only branch: the file and its entry stay, the entry is unmarked.
-void refuseReadOnly(App& app, int i, const std::string& path) {
-    app.tk.messageBox(0, path + " は読み込み専用なので削除出来ません。", "削除禁止");
+// The file and its entry stay, the entry is unmarked.
+void keepEntry(App& app, int i) {
     --app.fileops.DeleteCount;
     app.folders.ImageList[i].mark = 0;
+}
+
+void refuseReadOnly(App& app, int i, const std::string& path) {
+    app.tk.messageBox(0, path + " は読み込み専用なので削除出来ません。", "削除禁止");
+    keepEntry(app, i);
 }
 
 // The file goes, under the error handler. A file already gone from a folder still there counts
@@ -61,6 +66,25 @@ Outcome unlinkFile(App& app, const std::string& path, int entry) {
     }
 }
 
+// Into the Trash, or for good where the user agreed to that or the disposal asks for it.
+Outcome removeFile(App& app, const std::string& path, int entry, Disposal how) {
+    if (how == Disposal::Trash) {
+        switch (TRASHFILE(app, path)) {
+        case TrashStep::Trashed:
+            return Outcome::Deleted;
+        case TrashStep::GaveUp:
+            return Outcome::GaveUp;
+        case TrashStep::Kept:
+            if (entry >= 0)
+                keepEntry(app, entry);
+            return Outcome::Kept;
+        case TrashStep::Permanent:
+            break;
+        }
+    }
+    return unlinkFile(app, path, entry);
+}
+
 void dropComment(App& app, const std::string& path) {
     RETRYING(app, [&] { COMMENTDROP(app, path); });
 }
@@ -80,13 +104,13 @@ void removeEntry(App& app, int i) {
         --app.viewer.CurrentIndex;
 }
 
-Outcome deleteEntry(App& app, int i) {
+Outcome deleteEntry(App& app, int i, Disposal how) {
     const std::string path = entryPath(app.folders.ImageList[i]);
     if (platform::isReadOnly(path)) {
         refuseReadOnly(app, i, path);
         return Outcome::Kept;
     }
-    const Outcome outcome = unlinkFile(app, path, i);
+    const Outcome outcome = removeFile(app, path, i, how);
     if (outcome != Outcome::Deleted)
         return outcome;
     removeEntry(app, i);
@@ -127,12 +151,12 @@ int findEntry(const FolderState& f, const std::string& path) {
 }
 
 // A file outside the list: the same protection as a listed one, then the file alone goes.
-bool deleteUnlisted(App& app, const std::string& path) {
+bool deleteUnlisted(App& app, const std::string& path, Disposal how) {
     if (platform::isReadOnly(path)) {
         app.tk.messageBox(0, path + " は読み込み専用なので削除出来ません。", "削除禁止");
         return false;
     }
-    if (unlinkFile(app, path, -1) != Outcome::Deleted)
+    if (removeFile(app, path, -1, how) != Outcome::Deleted)
         return false;
     dropComment(app, path);
     return true;
@@ -157,10 +181,11 @@ void DELETEMARKED(App& app) {
         "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Question);
     if (a != ui::Answer::Yes)
         return;
-    DELETEMARKEDSTEP(app);
+    RESETPERMANENT(app);
+    DELETEMARKEDSTEP(app, Disposal::Trash);
 }
 
-void DELETEMARKEDSTEP(App& app) {
+void DELETEMARKEDSTEP(App& app, Disposal how) {
     FolderState& f = app.folders;
     FileOpsState& s = app.fileops;
     s.DeleteCount = 0;
@@ -173,7 +198,7 @@ void DELETEMARKEDSTEP(App& app) {
             break;
         const std::string path = entryPath(f.ImageList[i]);
         app.core.OperationCode = OpDeleteMarked;
-        const Outcome outcome = deleteEntry(app, i);
+        const Outcome outcome = deleteEntry(app, i, how);
         if (outcome == Outcome::Deleted && showsFile(app, path))
             MARKSHOWNDELETED(app);
         if (outcome == Outcome::GaveUp)
@@ -183,7 +208,7 @@ void DELETEMARKEDSTEP(App& app) {
 }
 
 bool DELETEENTRY(App& app, int i) {
-    return deleteEntry(app, i) == Outcome::Deleted;
+    return deleteEntry(app, i, Disposal::Trash) == Outcome::Deleted;
 }
 
 void DELETESHOWN(App& app) {
@@ -199,19 +224,20 @@ void DELETESHOWN(App& app) {
                           "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Question);
     if (a != ui::Answer::Yes)
         return;
-    DELETESHOWNSTEP(app, path);
+    RESETPERMANENT(app);
+    DELETESHOWNSTEP(app, path, Disposal::Trash);
 }
 
-void DELETESHOWNSTEP(App& app, const std::string& path) {
+void DELETESHOWNSTEP(App& app, const std::string& path, Disposal how) {
     FolderState& f = app.folders;
     const int i = findEntry(f, path);
     app.core.OperationCode = OpDeleteShown;
     bool deleted = false;
     if (i < 0) {
-        deleted = deleteUnlisted(app, path);
+        deleted = deleteUnlisted(app, path, how);
     } else {
         app.fileops.DeleteCount = 1;
-        deleted = deleteEntry(app, i) == Outcome::Deleted;
+        deleted = deleteEntry(app, i, how) == Outcome::Deleted;
         redrawThumbs(app);
     }
     if (imageWindowExists(app))

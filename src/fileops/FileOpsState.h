@@ -22,6 +22,9 @@ struct FileOpsState {
 
     // Delete.
     std::int32_t DeleteCount = 0; // entries still to be handled by the delete loop
+    // Deleting for good where no trash takes a file, asked once per delete operation:
+    // 0 not asked yet, 1 agreed, 2 refused.
+    std::uint8_t PermanentAnswer = 0;
 
     // Rename.
     int RenameIndex = 0; // the ImageList entry EDIT7 renames

@@ -20,12 +20,14 @@
 #include "viewer/Forms.h"
 #include "viewer/ImageWindow.h"
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,29 @@ inline std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// The delete commands trash files: every test has a data home of its own for the Trash.
+class PrivateTrash {
+public:
+    PrivateTrash() {
+        if (const char* v = std::getenv("XDG_DATA_HOME"))
+            saved_ = v;
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    }
+    ~PrivateTrash() {
+        saved_ ? setenv("XDG_DATA_HOME", saved_->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    }
+    PrivateTrash(const PrivateTrash&) = delete;
+    PrivateTrash& operator=(const PrivateTrash&) = delete;
+
+    std::string files() const { return data.folder() + "Trash/files/"; }
+    std::string info() const { return data.folder() + "Trash/info/"; }
+
+    TempFolder data{"data"};
+
+private:
+    std::optional<std::string> saved_;
+};
 
 class FileOpsTest : public ::testing::Test {
 protected:
@@ -154,6 +179,7 @@ protected:
         return shownOf(ui::DialogKind::MessageBox);
     }
 
+    PrivateTrash trash;
     TempFolder program{"prog"};
     TempFolder source{"src"};
     TempFolder target{"dst"};

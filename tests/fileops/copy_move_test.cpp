@@ -330,6 +330,7 @@ TEST_F(ShownTest, MoveDeletesTheShownSourceAndMarksTheWindow) {
     EXPECT_EQ(title(), "個別画像ウィンドウ - " + src("b.bmp") + "（削除）");
     EXPECT_EQ(app.folders.ImageCount, 2);
     EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_FALSE(fs::exists(trash.files())); // a moved file is safe elsewhere: no trash copy
 }
 
 TEST_F(ShownTest, CopyLeavesListAndMarksAlone) {
