@@ -323,8 +323,11 @@ TrashOutcome trashFile(const std::string& path, std::time_t when) {
             return {TrashResult::Gone, {}, {}};
         fail("stat", path);
     }
+    const std::string folder = canonicalFolderOf(path);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return {TrashResult::Stuck, {}, std::strerror(errno)};
     const std::string name = fileNamePart(path);
-    const std::string original = join(canonicalFolderOf(path), name);
+    const std::string original = join(folder, name);
     std::optional<TrashPlace> place;
     if (st.st_dev != deviceOf(withoutSlash(homeTrashFolder())))
         place = topTrash(original, st.st_dev);

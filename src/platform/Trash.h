@@ -14,6 +14,7 @@ enum class TrashResult {
     Trashed,     // the file lies in a trash
     Gone,        // there was no file to trash
     Unavailable, // no trash can take it; the file stays where it was
+    Stuck,       // its folder or disk refuses changes: neither a trash nor a deletion can take it
 };
 
 struct TrashOutcome {

@@ -313,7 +313,7 @@ TEST_F(OtherDiskTrashTest, AnUnsafeDiskTrashSendsTheFileHomeAsACopy) {
 TEST_F(OtherDiskTrashTest, AReadOnlyDiskKeepsItsFileAndLeavesNothingInTheTrash) {
     onDisk(true, [&](Report& r) {
         const TrashOutcome out = moveToTrash(disk() + "/pic.jpg", kWhen);
-        r.expect(out.result == TrashResult::Unavailable, "trashed from a read-only disk");
+        r.expect(out.result == TrashResult::Stuck, "trashed from a read-only disk");
         r.expect(fs::exists(disk() + "/pic.jpg"), "the file went");
         r.expect(!fs::exists(trash() + "/files") || fs::is_empty(trash() + "/files"),
                  "a copy stayed in the home trash");
