@@ -319,7 +319,8 @@ std::string trashInto(const TrashPlace& place, const std::string& path, const st
 TrashOutcome trashFile(const std::string& path, std::time_t when) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+        // Gone from a folder still there; a folder gone with it is a device that went away.
+        if (errno == ENOENT && folderExists(folderPart(path).empty() ? "." : folderPart(path)))
             return {TrashResult::Gone, {}, {}};
         fail("stat", path);
     }

@@ -12,7 +12,7 @@ namespace platform {
 
 enum class TrashResult {
     Trashed,     // the file lies in a trash
-    Gone,        // there was no file to trash
+    Gone,        // there was no file to trash in its folder
     Unavailable, // no trash can take it; the file stays where it was
     Stuck,       // its folder or disk refuses changes: neither a trash nor a deletion can take it
 };

@@ -170,6 +170,12 @@ TEST_F(TrashTest, LongAndForeignNamesFitTheirInformationFile) {
 
 TEST_F(TrashTest, NoFileIsGoneAndAnUnsafeTrashTakesNothing) {
     EXPECT_EQ(moveToTrash(pictures() + "/missing.jpg", kWhen).result, TrashResult::Gone);
+    try {
+        moveToTrash(pictures() + "/unplugged/missing.jpg", kWhen);
+        ADD_FAILURE() << "a vanished folder is no missing file";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.code(), ErrNotReady);
+    }
     fs::create_directories(home() + "/data");
     writeText(trash(), "a file where the trash should be");
     const std::string path = picture("kept.jpg");
