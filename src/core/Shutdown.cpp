@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/ErrorHandler.h"
 #include "folders/FolderListFile.h"
+#include "folders/WorkFiles.h"
 #include "info/Edit.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
@@ -54,6 +55,7 @@ void deleteWorkFiles(App& app) {
             // A work file that cannot go is left; nothing else depends on it.
         }
     }
+    removeWorkFolder(w);
 }
 
 void RELEASEENTRIES(App& app) {

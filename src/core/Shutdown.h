@@ -17,5 +17,6 @@ void CLOSEIMAGE(App& app);
 void releaseHoverFrames(App& app);
 // The image window's slots 0 and 5.
 void releaseImageSlots(App& app);
-// "WK@IN_F1.BMP", "WK@OT_F1.BMP" and "user@example.com", each only when present.
+// "WK@IN_F1.BMP", "WK@OT_F1.BMP" and "user@example.com", each only when present, then the
+// private work folder that held them (every end of the program runs this).
 void deleteWorkFiles(App& app);

@@ -159,7 +159,7 @@ void LOADBITMAPS(App& app) {
         app.core.CornerBitmap[i] = app.tk.loadResourceBitmap("DEGS" + std::to_string(i));
 }
 
-void STARTUP(App& app, const std::string& programFolder) {
+void STARTUP(App& app, const FileLocations& places) {
     app.folders.OnFileError = [&app](const platform::PlatformError& e) {
         return HANDLEERROR(app, e);
     };
@@ -180,11 +180,15 @@ void STARTUP(App& app, const std::string& programFolder) {
     LOADBITMAPS(app);
     prepareTitleBar(app);
     decorateFolderWindow(app);
-    initFolderPaths(app.folders, programFolder, homeFolderFromEnvironment());
-    app.info.comments.folder = programFolder;
+    initFolderPaths(app.folders, places, homeFolderFromEnvironment());
+    app.info.comments.folder = places.dataFolder;
     app.core.Bitmap[48] = app.tk.loadBitmapFile(app.folders.Work.pluginBitmap);
     NOTICEWINDOW(app);
     PLUGCHECK(app);
     app.tk.show(folderWindow(app));
     fillFolderList(app);
+}
+
+void STARTUP(App& app, const std::string& programFolder) {
+    STARTUP(app, FileLocations::allIn(programFolder));
 }

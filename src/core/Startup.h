@@ -1,11 +1,14 @@
 #pragma once
-#include <string>
 // Start-up: everything the main loop needs, in the documented order.
+#include <string>
 
 struct App;
+struct FileLocations;
 
 // Runs the start-up steps up to the main loop; the folder list is loaded or searched and the
-// remembered folder shown. The program folder holds the work files and the delivered bitmaps.
+// remembered folder shown.
+void STARTUP(App& app, const FileLocations& places);
+// The same with every file in the program folder.
 void STARTUP(App& app, const std::string& programFolder);
 
 // Loads the bitmap resources into the bitmap table and the corner bitmap table.

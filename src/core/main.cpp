@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/MainLoop.h"
 #include "core/Startup.h"
+#include "folders/WorkFiles.h"
 #include "platform/Files.h"
 #include "ui/Toolkit.h"
 
@@ -13,10 +14,22 @@
 
 namespace {
 
-int run(ui::Toolkit& tk) {
+// The private work folder goes on every way out of main, whatever ended the program.
+class WorkFolderGuard {
+public:
+    explicit WorkFolderGuard(const FileLocations& places) : work_(makeWorkFiles(places)) {}
+    ~WorkFolderGuard() { removeWorkFolder(work_); }
+    WorkFolderGuard(const WorkFolderGuard&) = delete;
+    WorkFolderGuard& operator=(const WorkFolderGuard&) = delete;
+
+private:
+    WorkFiles work_;
+};
+
+int run(ui::Toolkit& tk, const FileLocations& places) {
     App app(tk);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
-    if (const auto end = runToProgramEnd(app, [&app] { STARTUP(app, platform::programFolder()); }))
+    if (const auto end = runToProgramEnd(app, [&] { STARTUP(app, places); }))
         return *end;
     return MAINLOOP(app);
 }
@@ -25,11 +38,19 @@ int run(ui::Toolkit& tk) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<ui::Toolkit> tk;
+    FileLocations places;
+    try {
+        places = locateFiles(platform::programFolder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Lumicade10: %s\n", e.what());
+        return 1;
+    }
+    const WorkFolderGuard guard(places);
     try {
         tk = ui::Toolkit::createLive(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Lumicade10: %s\n", e.what());
         return 1;
     }
-    return run(*tk);
+    return run(*tk, places);
 }

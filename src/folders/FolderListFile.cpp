@@ -4,6 +4,7 @@
 #include "folders/Recovery.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -22,12 +23,21 @@ std::int16_t getInt16(const std::vector<std::uint8_t>& in, std::size_t at) {
     return std::int16_t(std::uint16_t(in[at] | (in[at + 1] << 8)));
 }
 
+// Another program may use the same list: one read, or one change read, made and written, holds
+// the data folder's lock (never across the error handler's question).
+platform::FolderLock listLock(const FolderState& st, platform::FolderLock::Kind kind) {
+    return {st.Work.dataFolder, kind};
+}
+
 // The file's bytes, or nothing when it is missing or the handler gave the read up.
 std::optional<std::vector<std::uint8_t>> readListFile(const FolderState& st) {
     if (!platform::fileExists(st.Work.folderList))
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    if (!runRecoverable(st, [&] { bytes = platform::readFile(st.Work.folderList); }))
+    if (!runRecoverable(st, [&] {
+            const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Shared);
+            bytes = platform::readFile(st.Work.folderList);
+        }))
         return std::nullopt;
     return bytes;
 }
@@ -94,7 +104,10 @@ void FOLDERSAVE(App& app) {
         st.FolderList.begin() +
             std::min<std::ptrdiff_t>(st.FolderCount, std::ptrdiff_t(st.FolderList.size())));
     std::vector<std::uint8_t> bytes = encodeFolderList(0, folders);
-    ownFileStep(app, [&] { platform::writeFileAtomic(st.Work.folderList, bytes); });
+    ownFileStep(app, [&] {
+        const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Exclusive);
+        platform::writeFileAtomic(st.Work.folderList, bytes);
+    });
 }
 
 bool FOLDERLOAD(App& app) {
@@ -120,11 +133,17 @@ void SELECTIONSAVE(App& app) {
     FolderState& st = app.folders;
     if (st.HomeFolder.empty() || st.ScanRoot != st.HomeFolder)
         return;
-    std::optional<std::vector<std::uint8_t>> bytes = readListFile(st);
-    if (!bytes || !decodeFolderList(*bytes))
-        return;
     auto index = std::uint16_t(std::int16_t(st.FolderIndex));
-    (*bytes)[0] = std::uint8_t(index & 0xFF);
-    (*bytes)[1] = std::uint8_t(index >> 8);
-    ownFileStep(app, [&] { platform::writeFileAtomic(st.Work.folderList, *bytes); });
+    // The list is read again under the lock: another program may have replaced it meanwhile.
+    ownFileStep(app, [&] {
+        const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Exclusive);
+        if (!platform::fileExists(st.Work.folderList))
+            return;
+        std::vector<std::uint8_t> bytes = platform::readFile(st.Work.folderList);
+        if (!decodeFolderList(bytes))
+            return;
+        bytes[0] = std::uint8_t(index & 0xFF);
+        bytes[1] = std::uint8_t(index >> 8);
+        platform::writeFileAtomic(st.Work.folderList, bytes);
+    });
 }

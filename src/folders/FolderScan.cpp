@@ -142,6 +142,20 @@ bool searchLevels(App& app, const std::string& root, SearchLists& lists,
     }
 }
 
+// The files of a user's plug-in folder, which is optional: one that is missing or cannot be read
+// adds nothing.
+void addUserPlugins(std::set<std::string>& present, const std::string& folder) {
+    try {
+        if (!platform::canListFolder(folder))
+            return;
+        for (const platform::DirEntry& d : platform::listFolder(folder)) {
+            if (!d.isFolder)
+                present.insert(lowerAscii(d.name));
+        }
+    } catch (const platform::PlatformError&) {
+    }
+}
+
 } // namespace
 
 void PLUGCHECK(App& app) {
@@ -159,6 +173,8 @@ void PLUGCHECK(App& app) {
         if (!d.isFolder)
             present.insert(lowerAscii(d.name));
     }
+    for (std::size_t i = 1; i < st.Work.pluginFolders.size(); ++i)
+        addUserPlugins(present, st.Work.pluginFolders[i]);
     for (int k = 1; k <= PluginCount; ++k) {
         bool found = present.count(lowerAscii(PluginFileTable[std::size_t(k - 1)])) != 0;
         st.LoaderAvailable[std::size_t(k + 4)] = found ? 1 : 0;

@@ -29,20 +29,20 @@ struct ImageEntry {
     std::int32_t memoryDC = 0, bitmap = 0;
 };
 
-// Files of the program folder, built once from its path (ends with "/").
+// The program's files, built once at start-up; every folder ends with "/".
 struct WorkFiles {
-    std::string programFolder;
-    std::string folderList;   // "FOLFIL.dat"
-    std::string iconBmp;      // "icbmp1.bmp"
-    std::string iconJpg;      // "icjpg1.bmp"
-    std::string iconOther;    // "icoth1.bmp"
-    std::string pluginBitmap; // "plugin1.bmp"
-    std::string workIn;       // "WK@IN_F1.BMP"
-    std::string workOut;      // "WK@OT_F1.BMP"
-    std::string editData;     // "user@example.com"
-    std::string commentNames; // "FILNM_LNG"
-    std::string commentDir;   // "COM_DIR"
-    std::string commentData;  // "COM_DAT": one digit follows
+    std::string programFolder;              // what ships with the program
+    std::string dataFolder;                 // the folder list and the comment store
+    std::string workFolder;                 // the work files, private to this process
+    std::vector<std::string> pluginFolders; // searched in order; the first holding a name wins
+    std::string folderList;                 // "FOLFIL.dat"
+    std::string iconBmp;                    // "icbmp1.bmp"
+    std::string iconJpg;                    // "icjpg1.bmp"
+    std::string iconOther;                  // "icoth1.bmp"
+    std::string pluginBitmap;               // "plugin1.bmp"
+    std::string workIn;                     // "WK@IN_F1.BMP"
+    std::string workOut;                    // "WK@OT_F1.BMP"
+    std::string editData;                   // "user@example.com"
 };
 
 // The error handler's answer for a failed file or device step.

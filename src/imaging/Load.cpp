@@ -248,7 +248,7 @@ PluginCall runPlugin(App& app, std::string_view pluginFile) {
     PluginCall call;
     st.Loader.PluginInfo.assign(256, ' ');
     PluginModule* plugin =
-        st.Loader.Plugins.find(app.folders.Work.programFolder, std::string(pluginFile));
+        st.Loader.Plugins.find(app.folders.Work.pluginFolders, std::string(pluginFile));
     if (plugin == nullptr)
         return call;
     plugin->getPluginInfo(PLUGIN_INFO_INTERFACE, st.Loader.PluginInfo.data(), 256);

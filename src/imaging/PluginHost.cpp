@@ -17,12 +17,17 @@ template <typename Fn> bool symbol(void* library, const char* name, Fn& out) {
 }
 
 // The file of that name in the folder as it is spelt there, compared ignoring case; empty when
-// there is none.
+// there is none or the folder cannot be read (it holds no plug-in we can use).
 std::string fileIgnoringCase(const std::string& folder, const std::string& name) {
     const std::string wanted = lowerAscii(name);
-    for (const platform::DirEntry& d : platform::listFolder(folder)) {
-        if (!d.isFolder && lowerAscii(d.name) == wanted)
-            return folder + d.name;
+    try {
+        if (!platform::folderExists(folder))
+            return {};
+        for (const platform::DirEntry& d : platform::listFolder(folder)) {
+            if (!d.isFolder && lowerAscii(d.name) == wanted)
+                return folder + d.name;
+        }
+    } catch (const platform::PlatformError&) {
     }
     return {};
 }
@@ -114,12 +119,13 @@ std::int32_t PluginModule::getPicture(const std::string& fileName, PluginBlock& 
     return result;
 }
 
-PluginModule* PluginCache::find(const std::string& programFolder, const std::string& fileName) {
+PluginModule* PluginCache::find(const std::vector<std::string>& folders,
+                                const std::string& fileName) {
     std::string path;
-    try {
-        path = fileIgnoringCase(programFolder, fileName);
-    } catch (const platform::PlatformError&) {
-        return nullptr; // an unreadable program folder holds no plug-in we can use
+    for (const std::string& folder : folders) {
+        path = fileIgnoringCase(folder, fileName);
+        if (!path.empty())
+            break;
     }
     if (path.empty())
         return nullptr;

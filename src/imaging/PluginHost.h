@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace imaging {
 
@@ -68,9 +69,9 @@ private:
 // Plug-ins stay loaded for the run once opened, by full path.
 class PluginCache {
 public:
-    // The plug-in file `fileName`, found ignoring case in programFolder (ending with "/"); null
-    // when there is no such file or it cannot be loaded.
-    PluginModule* find(const std::string& programFolder, const std::string& fileName);
+    // The plug-in file `fileName`, found ignoring case in the first of the folders (each ending
+    // with "/") that holds it; null when there is no such file or it cannot be loaded.
+    PluginModule* find(const std::vector<std::string>& folders, const std::string& fileName);
 
 private:
     std::map<std::string, std::unique_ptr<PluginModule>> loaded_;

@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 
 #include <algorithm>
 #include <array>
@@ -417,9 +418,20 @@ CommentResult addRecord(const CommentState& s, Store& st, const std::string& pat
     return CommentResult::Stored;
 }
 
+// Another program may change the store at the same time: a look-up reads under a shared lock of
+// the store's folder, and a change reads, changes and writes under an exclusive one, so that no
+// change is built on files another change is replacing.
+platform::FolderLock readLock(const CommentState& s) {
+    return {s.folder, platform::FolderLock::Kind::Shared};
+}
+platform::FolderLock changeLock(const CommentState& s) {
+    return {s.folder, platform::FolderLock::Kind::Exclusive};
+}
+
 } // namespace
 
 std::optional<int> COMMENTFIND(const CommentState& store, const std::string& path) {
+    const platform::FolderLock lock = readLock(store);
     const auto m = findRecord(store, path);
     if (!m)
         return std::nullopt;
@@ -427,6 +439,7 @@ std::optional<int> COMMENTFIND(const CommentState& store, const std::string& pat
 }
 
 std::string COMMENTLOAD(const CommentState& store, const std::string& path) {
+    const platform::FolderLock lock = readLock(store);
     const auto m = findRecord(store, path);
     if (!m)
         return {};
@@ -440,6 +453,7 @@ CommentResult COMMENTSAVE(const CommentState& store, const std::string& path,
                           const std::string& text) {
     if (!keyFits(path))
         return CommentResult::KeyRefused;
+    const platform::FolderLock lock = changeLock(store);
     Store st = loadStore(store);
     if (!st.existed && text.empty())
         return CommentResult::NothingStored;
@@ -456,6 +470,7 @@ CommentResult COMMENTSAVE(const CommentState& store, const std::string& path,
 }
 
 void COMMENTDROP(const CommentState& store, const std::string& path) {
+    const platform::FolderLock lock = changeLock(store);
     if (!findRecord(store, path))
         return;
     Store st = loadStore(store);
@@ -468,6 +483,7 @@ void COMMENTDROP(const CommentState& store, const std::string& path) {
 
 CommentResult COMMENTRENAME(const CommentState& store, const std::string& oldPath,
                             const std::string& newPath) {
+    const platform::FolderLock lock = changeLock(store);
     if (!findRecord(store, oldPath))
         return CommentResult::NothingStored;
     Store st = loadStore(store);

@@ -15,13 +15,13 @@ std::string keyOf(const std::string& path) {
 
 } // namespace
 
-int COMMENTCOMMAND(const std::string& programFolder, const std::vector<std::string>& args,
+int COMMENTCOMMAND(const std::string& storeFolder, const std::vector<std::string>& args,
                    std::ostream& out, std::ostream& err) {
     if (args.empty() || args.size() > 2 || args[0].empty()) {
         err << "usage: lumicade-tool comment PATH [TEXT]\n";
         return 2;
     }
-    const CommentState store{programFolder};
+    const CommentState store{storeFolder};
     const std::string key = keyOf(args[0]);
     try {
         if (args.size() == 1) {
@@ -35,7 +35,7 @@ int COMMENTCOMMAND(const std::string& programFolder, const std::vector<std::stri
         }
         return 0;
     } catch (const platform::PlatformError& e) {
-        err << "comment store in " << programFolder << ": " << e.what() << '\n';
+        err << "comment store in " << storeFolder << ": " << e.what() << '\n';
         return 1;
     }
 }

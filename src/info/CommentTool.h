@@ -8,5 +8,5 @@
 // args: PATH [TEXT]. Without TEXT the comment of PATH is printed (with a line end); with TEXT it
 // is stored ("" empties it). A relative PATH is taken from the current folder, since the store
 // keys files by their full path. Returns the exit status: 0 done, 1 refused or failed, 2 misuse.
-int COMMENTCOMMAND(const std::string& programFolder, const std::vector<std::string>& args,
+int COMMENTCOMMAND(const std::string& storeFolder, const std::vector<std::string>& args,
                    std::ostream& out, std::ostream& err);

@@ -215,6 +215,22 @@ TEST_F(LoadFixture, UnloadablePluginFailsTheLoad) {
     EXPECT_EQ(load().LoadFailed, 1);
 }
 
+// A plug-in the user added to their own folder loads; a name in both folders is the program's.
+TEST_F(LoadFixture, PluginsOfTheUsersFolderLoadAfterTheProgramFolders) {
+    ScratchFolder user;
+    std::filesystem::copy_file(LUMICADE_PROGRAM_DIR "ifTGA.spi", user.path("ifTGA.spi"));
+    std::filesystem::remove(program.path("ifTGA.spi"));
+    app->folders.Work.pluginFolders = {program.path("") + "/", user.path("") + "/"};
+    const std::string file = tga("u.tga", tga24(4, 4));
+    byName(file);
+    EXPECT_EQ(load().LoadFailed, 0);
+
+    app->imaging.Loader.Plugins = {};
+    program.write("IFTGA.SPI", {'j', 'u', 'n', 'k'});
+    byName(file);
+    EXPECT_EQ(load().LoadFailed, 1) << "the program folder's file of that name is the one taken";
+}
+
 TEST_F(LoadFixture, HeaderOnlyLeavesPixelsAndPalette) {
     const std::vector<std::string> files = {viaLibrary("h.jpg", 7, 3), tga("h.tga", tga24(7, 3)),
                                             bmp("h.bmp", 7, 3, 24)};

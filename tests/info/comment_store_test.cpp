@@ -11,6 +11,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -364,3 +366,41 @@ TEST_F(CommentStoreTest, DamagedFilesReadAsAbsent) {
 }
 
 } // namespace
+
+// Two programs on one store: each saves new comments and changes its earlier ones while the
+// other does the same. Every change re-reads the store under the folder's lock, so none is lost.
+TEST_F(CommentStoreTest, TwoProcessesSavingAtOnceKeepEveryComment) {
+    constexpr int kKeys = 100;
+    const auto work = [this](const std::string& who) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "/" + who + "/" + std::to_string(i) + ".jpg";
+            save(key, who + " first " + std::to_string(i));
+            save(key, who + " changed " + std::to_string(i * 7));
+            if (i > 0) // a change in the middle of the data file shifts the later texts
+                save("/" + who + "/" + std::to_string(i - 1) + ".jpg", who + " again");
+        }
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            work("child");
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    work("parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    for (const std::string who : {"child", "parent"}) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string expected =
+                i + 1 < kKeys ? who + " again" : who + " changed " + std::to_string(i * 7);
+            EXPECT_EQ(load("/" + who + "/" + std::to_string(i) + ".jpg"), expected) << who << i;
+        }
+    }
+}

@@ -87,7 +87,7 @@ std::optional<std::string> load(App& app, const std::string& file, std::string& 
     imaging::LOADBYNAME(app);
     if (l.LoadFailed == 0)
         return std::nullopt;
-    if (position >= 10 && !app.imaging.Loader.Plugins.find(app.folders.Work.programFolder, decoder))
+    if (position >= 10 && !app.imaging.Loader.Plugins.find(app.folders.Work.pluginFolders, decoder))
         return "the plug-in " + decoder + " is missing from the program folder or cannot be loaded";
     return decoder + " cannot decode it";
 }
@@ -256,15 +256,20 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args[0] == "comment") // the store needs no windows
-            return COMMENTCOMMAND(platform::programFolder(), {args.begin() + 1, args.end()},
-                                  std::cout, std::cerr);
+            return COMMENTCOMMAND(dataFolderFor(platform::programFolder()),
+                                  {args.begin() + 1, args.end()}, std::cout, std::cerr);
         // The window system's notices are no business of a command-line tool's output.
         setenv("QT_LOGGING_RULES", "*.warning=false", 0);
         ui::ScriptedDesk desk; // no window is shown: the toolkit only carries the drawing layer
         std::unique_ptr<ui::Toolkit> tk = ui::Toolkit::createForTests(desk);
         App app(*tk);
-        initFolderPaths(app.folders, platform::programFolder(), homeFolderFromEnvironment());
-        app.info.comments.folder = app.folders.Work.programFolder;
+        initFolderPaths(app.folders, locateFiles(platform::programFolder()),
+                        homeFolderFromEnvironment());
+        app.info.comments.folder = app.folders.Work.dataFolder;
+        struct WorkFolderGone {
+            const WorkFiles& work;
+            ~WorkFolderGone() { removeWorkFolder(work); }
+        } gone{app.folders.Work};
         try {
             return run(app, args);
         } catch (const ui::UnexpectedDialog& e) {
