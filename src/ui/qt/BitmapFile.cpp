@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QImageReader>
 #include <cstdint>
 #include <vector>
@@ -86,6 +87,16 @@ void writeBitmapFile24(const platform::Surface& s, const std::string& path,
             b.push_back(0);
     }
     platform::writeFileAtomic(path, b, durability);
+}
+
+void writePngFile(const platform::Surface& s, const std::string& path) {
+    const QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+                       qsizetype(s.width) * 4, QImage::Format_ARGB32);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    platform::writeFileAtomic(path, std::vector<std::uint8_t>(data.begin(), data.end()));
 }
 
 } // namespace ui

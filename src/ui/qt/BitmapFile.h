@@ -16,4 +16,8 @@ std::optional<platform::Surface> readBitmapFile(const std::string& path);
 void writeBitmapFile24(const platform::Surface& s, const std::string& path,
                        platform::Durability durability);
 
+// A PNG file with the surface's alpha (0xAARRGGBB pixels), replaced atomically; throws
+// platform::PlatformError.
+void writePngFile(const platform::Surface& s, const std::string& path);
+
 } // namespace ui
