@@ -187,10 +187,12 @@ int awaitAnswer(App& app) {
             break;
         case AnswerAll:
             app.fileops.OverwriteAll = 1;
+            tk.inputTaken();
             return code;
         case AnswerYes:
         case AnswerNo:
         case AnswerStop:
+            tk.inputTaken(); // the click on the answer reaches no window behind
             return code;
         default:
             break;

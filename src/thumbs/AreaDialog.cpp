@@ -39,6 +39,7 @@ ui::FormTemplate areaForm() {
     f.style.maxBox = false;
     f.font = {kFont, 14, false};
     f.backColour = 0x000000;
+    f.defaultButton = "RSIZE_BTN7";
     // Earlier controls lie above later ones: the labels and boxes above the frame.
     f.controls = {
         whiteOnBlack(ui::controlTemplate(K::Static, "RSIZE_TXT11", {266, 35, 48, 14}, "範     囲")),

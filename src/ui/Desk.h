@@ -76,6 +76,11 @@ public:
     // scripted desk plays the test's part (typing, clicking) through the toolkit.
     virtual void modalShown(Toolkit& tk, const DialogRecord& shown) = 0;
 
+    // A dialog, a menu or a question of the program has ended: the press and the keys that ended
+    // it were its own. A button still held counts as up until it is released; presses and keys
+    // remembered so far are forgotten, so none of them reaches the window below.
+    virtual void inputTaken() = 0;
+
     // Opens a document with the desktop's default application; false when that failed.
     virtual bool openDocument(const std::string& path) = 0;
 

@@ -52,6 +52,7 @@ void ScriptedDesk::setPointerPath(std::vector<Point> path) {
 void ScriptedDesk::setButtonSequence(std::vector<ButtonState> states) {
     buttons_ = states.empty() ? std::vector<ButtonState>{ButtonState{}} : std::move(states);
     buttonPos_ = 0;
+    held_ = {}; // the hands' new state: new presses
 }
 
 void ScriptedDesk::setKeySequence(int vkCode, std::vector<bool> states) {
@@ -75,14 +76,19 @@ Point ScriptedDesk::pointer() {
 }
 
 bool ScriptedDesk::buttonDown(MouseButton button) {
-    ButtonState s = next(buttons_, buttonPos_, ButtonState{});
+    const ButtonState s = next(buttons_, buttonPos_, ButtonState{});
+    auto state = [&](bool down, bool& held) {
+        if (!down)
+            held = false;
+        return down && !held;
+    };
     switch (button) {
     case MouseButton::Left:
-        return s.left;
+        return state(s.left, held_.left);
     case MouseButton::Right:
-        return s.right;
+        return state(s.right, held_.right);
     case MouseButton::Middle:
-        return s.middle;
+        return state(s.middle, held_.middle);
     }
     return false;
 }

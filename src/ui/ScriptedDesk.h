@@ -33,6 +33,7 @@ public:
     void setPointerPath(std::vector<Point> path);
     void setButtons(ButtonState state) { setButtonSequence({state}); }
     void setButtonSequence(std::vector<ButtonState> states); // one entry per button query
+    // (a new sequence is new presses: what a dialog took before counts again)
     void setKey(int vkCode, bool down) { setKeySequence(vkCode, {down}); }
     void setKeySequence(int vkCode, std::vector<bool> states); // one entry per query of that key
     void setScreen(Size size, int depth = 32);
@@ -77,6 +78,7 @@ public:
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
+    void inputTaken() override { held_ = {true, true, true}; }
     bool openDocument(const std::string& path) override {
         opened_.push_back(path);
         return true;
@@ -93,6 +95,7 @@ private:
     int pointerQueries_ = 0;
     std::vector<ButtonState> buttons_{ButtonState{}};
     std::size_t buttonPos_ = 0;
+    ButtonState held_; // buttons taken by a dialog: up until the script releases them
     std::map<int, std::vector<bool>> keys_;
     std::map<int, std::size_t> keyPos_;
     Size screen_{1280, 1024};

@@ -66,8 +66,9 @@ struct FormTemplate {
     std::string icon{}; // bitmap resource used as the window icon ("CAT4", "kuruma"); "" = none
     FontSpec font{};    // the window's font for drawing and measuring text
     std::string menu{}; // menu template attached at creation; "" = none
-    bool acceptsFiles = false;               // raises <FORM>_DROPFILES
-    bool raisesResize = false;               // raises <FORM>_RESIZE after every change of size
+    bool acceptsFiles = false;   // raises <FORM>_DROPFILES
+    bool raisesResize = false;   // raises <FORM>_RESIZE after every change of size
+    std::string defaultButton{}; // pressed by Enter unless the focus is on another push button
     std::optional<ColorRef> backColour{};    // default 0xF0F0F0
     std::vector<ControlTemplate> controls{}; // earlier controls lie above later ones
 };

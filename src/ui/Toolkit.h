@@ -207,6 +207,9 @@ public:
     // Events of other windows stay queued for later.
     int runModal(std::string_view form, std::function<void(Event&)> procedure, Handle owner = 0);
     void endModal(Handle dialog, int result);
+    // A window of the program's own that asked a question (a loop of the caller's) got its
+    // answer: the click or key that gave it reaches nothing else (Desk::inputTaken).
+    void inputTaken();
 
     // ---- Events ----
     void setEventProcedure(std::function<void(Event&)> procedure);
@@ -233,6 +236,8 @@ public:
     void reportWindowSize(Handle window, int w, int h);
     void dropFiles(Handle window, const std::vector<std::string>& paths);
     void typeText(Handle edit, std::string_view text); // replaces the text as typed
+    // A key pressed and released where the window's keyboard focus is (Tab, Enter, Escape...).
+    void pressKey(Handle window, int vkCode);
 
     // ---- The desk, through the toolkit ----
     Point cursorPos();                    // GetCursorPos

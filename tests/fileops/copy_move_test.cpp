@@ -128,6 +128,21 @@ TEST_F(CopyMoveTest, OverwriteAllLastsOneRunOnly) {
     EXPECT_EQ(questionsSeen, 4);
 }
 
+// The click on an answer ends there: the thumbnail window behind sees the button up.
+TEST_F(CopyMoveTest, TheAnsweringClickReachesNoWindowBehind) {
+    threeMarked();
+    std::ofstream(dst("b.bmp")) << "old";
+    act([this] {
+        ++questionsSeen;
+        desk.setButtons({.left = true}); // pressed on いいえ, held while the copy goes on
+        tk.click(copyPart("BUTTON4"));
+    });
+    desk.queueFolder(target.folder());
+    COPYMOVE(app, kModeCopy, WinThumbs);
+    EXPECT_EQ(questionsSeen, 1);
+    EXPECT_FALSE(tk.mouseDown(ui::MouseButton::Left));
+}
+
 TEST_F(CopyMoveTest, QuestionShowsBothFilesInTheQuestionLayout) {
     threeMarked();
     writeBitmap(target.folder(), "b.bmp", 0xFFFFFF, 20, 80);

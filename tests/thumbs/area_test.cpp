@@ -1,5 +1,6 @@
 // The drawing-area dialog RSIZE_INP and the fit of a whole folder on one page.
 #include "thumbs/AreaDialog.h"
+#include "thumbs/ThumbHover.h"
 #include "thumbs/ThumbLayout.h"
 #include "toolbar_fixture.h"
 
@@ -79,6 +80,42 @@ TEST_F(AreaTest, ChecksBeepAndKeepTheOldSize) {
     EXPECT_EQ(ts().AreaWidth, 1004) << "the maximum is accepted";
     EXPECT_EQ(ts().AreaHeight, 900);
     EXPECT_TRUE(redrawn());
+}
+
+// Enter presses the focused button, else OK; Tab goes width, height, OK, キャンセル, width.
+TEST_F(AreaTest, EnterAndTabWorkTheDialog) {
+    showFolder(3);
+    for (auto [tabs, accepted] :
+         {std::pair{0, true}, {1, true}, {2, true}, {3, false}, {4, true}}) {
+        ts().AreaWidth = 770;
+        t.desk.queueModal([tabs](ui::Toolkit& k, ui::Handle d) {
+            k.typeText(k.control(d, "RSIZE_ED11"), "500");
+            for (int i = 0; i < tabs; ++i)
+                k.pressKey(d, ui::vk::Tab);
+            k.pressKey(d, ui::vk::Return);
+        });
+        AREADIALOG(app);
+        EXPECT_EQ(ts().AreaWidth, accepted ? 500 : 770) << tabs << " tabs";
+    }
+}
+
+// The click on OK or キャンセル ends there: the thumbnail under the button sees no click.
+TEST_F(AreaTest, TheClickThatEndsTheDialogReachesNoThumbnail) {
+    showFolder(3);
+    std::vector<int> opened;
+    app.thumbs.ShowListEntry = [&](App& a) { opened.push_back(a.viewer.CurrentIndex); };
+    const ui::Point cell = onScreen(ts().OriginX + 10, ts().OriginY + 10);
+    for (const char* button : {"RSIZE_BTN7", "RSIZE_BTN8"}) {
+        t.desk.setPointerPath({cell, cell, cell, cell, cell, cell, {2000, 1000}});
+        t.desk.setButtons({.left = true});
+        t.desk.queueModal(
+            [button](ui::Toolkit& k, ui::Handle d) { k.click(k.control(d, button)); });
+        AREADIALOG(app);
+        THUMBHOVER(app);
+        EXPECT_EQ(app.folders.ImageList[0].mark, 0) << button;
+        EXPECT_TRUE(opened.empty()) << button;
+        t.desk.setButtons({});
+    }
 }
 
 TEST_F(AreaTest, ANarrowAreaNarrowsTheThumbnails) {

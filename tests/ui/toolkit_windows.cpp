@@ -447,6 +447,52 @@ TEST_F(Toolkit_, ModalDialogRunsItsOwnProcedureUntilEnded) {
     EXPECT_THROW(tk.runModal("RSIZE_INP", nullptr), std::logic_error) << "nothing ends it";
 }
 
+// The press (or the held button) that ends a dialog, a menu or a question is the dialog's own:
+// the windows below see the button up until it is released, and a later press counts again.
+TEST_F(Toolkit_, ThePressThatEndsADialogOrMenuReachesNothingBelow) {
+    Toolkit& tk = t.tk;
+    ScriptedDesk& d = t.desk;
+    FormTemplate modal = demoForm();
+    modal.name = "MODALFORM";
+    modal.menu.clear();
+    tk.registerForm(modal);
+    tk.show(win);
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds{
+        {"message box", [&] { d.queueAnswer(Answer::Ok), tk.messageBox(win, "t", "c"); }},
+        {"open", [&] { d.queueFile(""), tk.openFileDialog(win, "t", "", ""); }},
+        {"save", [&] { d.queueFile(""), tk.saveFileDialog(win, "t", "", ""); }},
+        {"folder", [&] { d.queueFolder(""), tk.folderDialog(win, "t"); }},
+        {"colour", [&] { d.queueColour(std::nullopt), tk.colourDialog(win, 0); }},
+        {"popup",
+         [&] {
+             d.queuePopup("sel1"), tk.popupMenu("MENU3", {0, 0}, win);
+         }},
+        {"modal",
+         [&] {
+             d.queueModal([](Toolkit& k, Handle dlg) { k.click(k.control(dlg, "BUTTON1")); });
+             tk.runModal("MODALFORM", [&](Event& e) {
+                 if (e.source == "BUTTON1")
+                     tk.endModal(e.window, 0);
+             });
+         }},
+        {"menu bar", [&] { tk.chooseMenuItem(win, "f3m22"); }},
+        {"own question", [&] { tk.inputTaken(); }},
+    };
+    for (const auto& [kind, show] : kinds) {
+        SCOPED_TRACE(kind);
+        d.setButtons({.left = true, .right = true});
+        show();
+        EXPECT_FALSE(tk.mouseDown(MouseButton::Left));
+        EXPECT_FALSE(tk.mouseDown(MouseButton::Right));
+        d.setButtons({});
+        EXPECT_FALSE(tk.mouseDown(MouseButton::Left));
+        d.setButtons({.left = true});
+        EXPECT_TRUE(tk.mouseDown(MouseButton::Left));
+        d.setButtons({});
+        EXPECT_FALSE(tk.mouseDown(MouseButton::Right));
+    }
+}
+
 TEST(ToolkitNames, ProceduresAndFilters) {
     EXPECT_EQ(procedureName(EventKind::Click, "f3m351"), "F3M351_ON");
     EXPECT_EQ(procedureName(EventKind::Updated, "OLEClient1"), "OLECLIENT1_UPDATED");

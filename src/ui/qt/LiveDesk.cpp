@@ -103,16 +103,20 @@ bool LiveDesk::eventFilter(QObject* watched, QEvent* event) {
             pressedSinceRead_ |= static_cast<QMouseEvent*>(event)->button();
             pressedAt_.start();
         }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        heldSinceTaken_ &= ~static_cast<QMouseEvent*>(event)->button();
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         impl_->keysDown.clear(); // releases outside our windows never reach us
     }
     return QObject::eventFilter(watched, event);
 }
 
-// A key that closed a dialog is released inside the dialog, where our tracker never sees it.
-void LiveDesk::keysReleasedByDialog() {
+// A key that closed a dialog is released inside the dialog, where our tracker never sees it; a
+// press that ended it is its own, and a button still held belongs to it until released.
+void LiveDesk::inputTaken() {
     impl_->keysDown.clear();
     pressedSinceRead_ = {};
+    heldSinceTaken_ = QGuiApplication::mouseButtons();
 }
 
 QWidget* LiveDesk::ownerWidget(Handle owner) {
@@ -132,6 +136,11 @@ bool LiveDesk::buttonDown(MouseButton button) {
     const Qt::MouseButton qb = button == MouseButton::Left    ? Qt::LeftButton
                                : button == MouseButton::Right ? Qt::RightButton
                                                               : Qt::MiddleButton;
+    if (heldSinceTaken_ & qb) {
+        if (QGuiApplication::mouseButtons() & qb)
+            return false;
+        heldSinceTaken_ &= ~Qt::MouseButtons(qb); // released where no event told us
+    }
     const bool latched = (pressedSinceRead_ & qb) && pressedAt_.elapsed() < kLatchMs;
     pressedSinceRead_ &= ~Qt::MouseButtons(qb);
     return latched || (QGuiApplication::mouseButtons() & qb);
@@ -219,7 +228,6 @@ Answer LiveDesk::messageBox(const DialogRecord& shown) {
     box.setDefaultButton(choices.front().button);
     box.setEscapeButton(choices.back().button);
     box.exec();
-    keysReleasedByDialog();
     for (const Choice& c : choices)
         if (box.clickedButton() == c.button)
             return c.answer;
@@ -246,7 +254,6 @@ std::string LiveDesk::fileDialog(const DialogRecord& shown) {
     if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')))
         dlg.selectFile(initial);
     const bool chosen = dlg.exec() == QDialog::Accepted;
-    keysReleasedByDialog();
     if (!chosen || dlg.selectedFiles().isEmpty())
         return {};
     return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
@@ -256,14 +263,12 @@ std::string LiveDesk::folderDialog(const DialogRecord& shown) {
     QString dir = QFileDialog::getExistingDirectory(
         ownerWidget(shown.owner), qs(shown.title), QString(),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    keysReleasedByDialog();
     return QFile::encodeName(dir).toStdString();
 }
 
 std::optional<ColorRef> LiveDesk::colourDialog(const DialogRecord& shown) {
     QColor c = QColorDialog::getColor(qcolour(shown.startColour), ownerWidget(shown.owner),
                                       qs(shown.title));
-    keysReleasedByDialog();
     if (!c.isValid())
         return std::nullopt;
     return ColorRef(c.red()) | (ColorRef(c.green()) << 8) | (ColorRef(c.blue()) << 16);
@@ -293,7 +298,6 @@ std::string LiveDesk::popupMenu(const DialogRecord& shown) {
         };
     fill(menu, shown.items);
     QAction* chosen = menu.exec(QPoint(shown.at.x, shown.at.y));
-    keysReleasedByDialog();
     auto it = names.find(chosen);
     return it == names.end() ? std::string(kMenuDismissed) : it->second;
 }

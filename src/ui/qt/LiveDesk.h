@@ -26,6 +26,7 @@ public:
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
+    void inputTaken() override;
     bool openDocument(const std::string& path) override;
     bool waits() const override { return true; }
 
@@ -34,9 +35,9 @@ protected:
 
 private:
     QWidget* ownerWidget(Handle owner);
-    void keysReleasedByDialog();
     Toolkit::Impl* impl_ = nullptr;
     Qt::MouseButtons pressedSinceRead_;
+    Qt::MouseButtons heldSinceTaken_; // down when a dialog took its input: up until released
     QElapsedTimer pressedAt_;
 };
 

@@ -178,6 +178,7 @@ void Toolkit::Impl::menuTriggered(Handle h, const std::string& name) {
         syncAction(*win, *any);
     if (!item || !item->children.empty() || item->separator)
         return;
+    desk.inputTaken(); // the press on the menu bar opened the menu, not the window below
     queueEvent(EventKind::Click, h, 0, item->name);
 }
 

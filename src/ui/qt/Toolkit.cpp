@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -654,6 +655,7 @@ std::string Toolkit::popupMenu(std::string_view menuTemplate, Point screen, Hand
     r.at = screen;
     r.items = impl_->popupItems(menuTemplate);
     std::string chosen = impl_->desk.popupMenu(r);
+    impl_->desk.inputTaken();
     const MenuItem* it = impl_->findItem(r.items, chosen);
     if (!it || !it->enabled || it->separator || !it->children.empty())
         return std::string(kMenuDismissed); // a disabled item cannot be chosen
@@ -671,7 +673,9 @@ Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view
     r.title = std::string(title);
     r.buttons = buttons;
     r.icon = icon;
-    return impl_->desk.messageBox(r);
+    const Answer a = impl_->desk.messageBox(r);
+    impl_->desk.inputTaken();
+    return a;
 }
 
 std::string Toolkit::openFileDialog(Handle owner, std::string_view title,
@@ -682,7 +686,9 @@ std::string Toolkit::openFileDialog(Handle owner, std::string_view title,
     r.title = std::string(title);
     r.filters = parseFilterList(filterList);
     r.initialName = std::string(initialName);
-    return impl_->desk.fileDialog(r);
+    std::string path = impl_->desk.fileDialog(r);
+    impl_->desk.inputTaken();
+    return path;
 }
 
 std::string Toolkit::saveFileDialog(Handle owner, std::string_view title,
@@ -693,7 +699,9 @@ std::string Toolkit::saveFileDialog(Handle owner, std::string_view title,
     r.title = std::string(title);
     r.filters = parseFilterList(filterList);
     r.initialName = std::string(initialName);
-    return impl_->desk.fileDialog(r);
+    std::string path = impl_->desk.fileDialog(r);
+    impl_->desk.inputTaken();
+    return path;
 }
 
 std::string Toolkit::folderDialog(Handle owner, std::string_view title) {
@@ -701,7 +709,9 @@ std::string Toolkit::folderDialog(Handle owner, std::string_view title) {
     r.kind = DialogKind::Folder;
     r.owner = exists(owner) ? owner : 0;
     r.title = std::string(title);
-    return impl_->desk.folderDialog(r);
+    std::string path = impl_->desk.folderDialog(r);
+    impl_->desk.inputTaken();
+    return path;
 }
 
 std::optional<ColorRef> Toolkit::colourDialog(Handle owner, ColorRef start) {
@@ -709,7 +719,9 @@ std::optional<ColorRef> Toolkit::colourDialog(Handle owner, ColorRef start) {
     r.kind = DialogKind::Colour;
     r.owner = exists(owner) ? owner : 0;
     r.startColour = start;
-    return impl_->desk.colourDialog(r);
+    const std::optional<ColorRef> c = impl_->desk.colourDialog(r);
+    impl_->desk.inputTaken();
+    return c;
 }
 
 int Toolkit::runModal(std::string_view formName, std::function<void(Event&)> procedure,
@@ -752,6 +764,7 @@ int Toolkit::runModal(std::string_view formName, std::function<void(Event&)> pro
     int result = impl_->find(dlg) ? impl_->get(dlg).modalResult : -1;
     run(EventKind::End);
     destroyWindow(dlg);
+    impl_->desk.inputTaken();
     return result;
 }
 
@@ -761,6 +774,11 @@ void Toolkit::endModal(Handle dialog, int result) {
         return;
     o->modalEnded = true;
     o->modalResult = result;
+}
+
+void Toolkit::inputTaken() {
+    impl_->pump(); // the release that came with the answer is seen first
+    impl_->desk.inputTaken();
 }
 
 // ---- events ----
@@ -844,6 +862,36 @@ void Toolkit::chooseComboItem(Handle h, int index) {
 
 void Toolkit::requestClose(Handle window) {
     impl_->window(window).widget->close();
+}
+
+void Toolkit::pressKey(Handle window, int vkCode) {
+    const Object& o = impl_->window(window);
+    QWidget* target = o.widget->focusWidget() ? o.widget->focusWidget() : o.widget.data();
+    int key = vkCode;
+    switch (vkCode) {
+    case vk::Return:
+        key = Qt::Key_Return;
+        break;
+    case vk::Tab:
+        key = Qt::Key_Tab;
+        break;
+    case vk::Escape:
+        key = Qt::Key_Escape;
+        break;
+    case vk::Space:
+        key = Qt::Key_Space;
+        break;
+    default:
+        break;
+    }
+    const QPointer<QWidget> still = target;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (still) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(still, &release);
+    }
+    impl_->pump();
 }
 
 void Toolkit::reportWindowSize(Handle window, int w, int h) {

@@ -61,6 +61,7 @@ struct Object {
     bool enabled = true;
     int listHeight = 0;           // combo: requested height of the list
     std::vector<Handle> controls; // window: in template order (earlier lies above)
+    Handle defaultButton = 0;     // window: the button Enter presses
     std::optional<MenuState> menu;
 
     // What the program asked Qt for and Qt may still report back later, late and more than once
@@ -133,6 +134,8 @@ public:
     void applyGeometry(Object& win);
     void applyControlGeometry(Object& c);
     void applyFlags(Object& win);
+    void setTabOrder(const Object& win);
+    bool enterPressed(Handle window);
     void toFront(Handle window);
     Handle modelWindowAt(Point p) const;
     Handle modelFocus() const;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -60,6 +61,14 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
     Object* o = impl_.find(handle_);
     if (o)
         impl_.queueEvent(EventKind::QueryClose, handle_, 0, o->form);
+}
+
+// Keys no control took: Enter presses a button.
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && impl_.enterPressed(handle_))
+        return;
+    QWidget::keyPressEvent(e);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent*) {

@@ -244,6 +244,35 @@ void Toolkit::Impl::applyFlags(Object& win) {
         win.widget->show();
 }
 
+// Tab follows the template's order (the widgets were made in reverse, for their stacking).
+void Toolkit::Impl::setTabOrder(const Object& win) {
+    QWidget* previous = nullptr;
+    for (Handle c : win.controls) {
+        const Object* o = find(c);
+        if (!o || !o->widget || o->widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, o->widget);
+        previous = o->widget;
+    }
+}
+
+// Enter presses the push button that has the focus, else the window's default button.
+bool Toolkit::Impl::enterPressed(Handle h) {
+    const Object* win = find(h);
+    if (!win || !win->widget)
+        return false;
+    auto* focused = qobject_cast<QPushButton*>(win->widget->focusWidget());
+    if (!focused) {
+        const Object* d = find(win->defaultButton);
+        focused = d ? qobject_cast<QPushButton*>(d->widget.data()) : nullptr;
+    }
+    if (!focused || !focused->isEnabled() || !focused->isVisible())
+        return false;
+    focused->click();
+    return true;
+}
+
 // ---- creation ----
 
 Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
@@ -277,6 +306,9 @@ Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
     for (auto it = t.controls.rbegin(); it != t.controls.rend(); ++it)
         createControl(win, *it);
     std::reverse(win.controls.begin(), win.controls.end());
+    setTabOrder(win);
+    if (!t.defaultButton.empty())
+        win.defaultButton = tk.control(h, t.defaultButton);
     if (!t.menu.empty()) {
         auto m = menus.find(upperName(t.menu));
         if (m == menus.end())
