@@ -21,7 +21,9 @@ Status decodePng(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeGif(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out);
 
-Status jpegHeader(const std::string& path, platform::BitmapInfo& out);
+// decoderBytes (if given): what a decode of the file holds beside its picture (jpegHeader).
+Status jpegHeader(const std::string& path, platform::BitmapInfo& out,
+                  std::size_t* decoderBytes = nullptr);
 Status pngHeader(const std::string& path, platform::BitmapInfo& out);
 Status gifHeader(const std::string& path, platform::BitmapInfo& out);
 Status bmpHeader(const std::string& path, const Limits& limits, platform::BitmapInfo& out);

@@ -59,7 +59,19 @@ struct DecodeJob {
     std::size_t rowBytes = 0;
     std::exception_ptr placeFailure; // rethrown once libjpeg's state is released
     Status status = ErrBadData;
+    std::size_t coefficientBytes = 0; // held whole by a decode of several scans (header only)
 };
+
+// A progressive (or other multi-scan) file is decoded from a buffer of all its coefficients,
+// 128 bytes a block, whatever the output scale.
+std::size_t bufferedCoefficients(j_decompress_ptr c) {
+    if (!jpeg_has_multiple_scans(c))
+        return 0;
+    std::size_t blocks = 0;
+    for (int i = 0; i < c->num_components; ++i)
+        blocks += std::size_t(c->comp_info[i].width_in_blocks) * c->comp_info[i].height_in_blocks;
+    return blocks * sizeof(JBLOCK);
+}
 
 void chooseScale(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
@@ -173,6 +185,7 @@ bool runDecode(DecodeJob& job) {
         if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
             return false;
         describeOutput(c->image_width, c->image_height, bitCount, xppm, yppm, *job.info);
+        job.coefficientBytes = bufferedCoefficients(c);
         job.status = 0;
         return true;
     }
@@ -288,12 +301,15 @@ Status decodeJpegInto(const std::string& path, const Limits& limits, const Pixel
     return decode(path, job);
 }
 
-Status jpegHeader(const std::string& path, platform::BitmapInfo& out) {
+Status jpegHeader(const std::string& path, platform::BitmapInfo& out, std::size_t* decoderBytes) {
     const Limits unbounded{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
     DecodeJob job;
     job.limits = &unbounded;
     job.info = &out;
-    return decode(path, job);
+    const Status s = decode(path, job);
+    if (decoderBytes)
+        *decoderBytes = job.coefficientBytes;
+    return s;
 }
 
 Status encodeJpeg(const PackedDib& dib, int quality, bool progressive, Bytes& out) {

@@ -150,13 +150,16 @@ Handle Library::ToDIB(const std::string& fileName) {
     return ErrBadData;
 }
 
-Status Library::headerOf(const std::string& fileName, platform::BitmapInfo& out) {
+Status Library::headerOf(const std::string& fileName, platform::BitmapInfo& out,
+                         std::size_t* decoderBytes) {
+    if (decoderBytes)
+        *decoderBytes = 0;
     Kind kind = Kind::Unknown;
     if (Status s = sniff(fileName, kind))
         return s;
     switch (kind) {
     case Kind::Jpeg:
-        return detail::jpegHeader(fileName, out);
+        return detail::jpegHeader(fileName, out, decoderBytes);
     case Kind::Png:
         return detail::pngHeader(fileName, out);
     case Kind::Gif:

@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
+#include "platform/LargeBlocks.h"
 #include "ui/Toolkit.h"
 
 #include <cstdio>
@@ -37,6 +38,7 @@ int run(ui::Toolkit& tk, const FileLocations& places) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::returnLargeFreedBlocks();
     std::unique_ptr<ui::Toolkit> tk;
     FileLocations places;
     try {

@@ -69,17 +69,18 @@ ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, i
                                 int minWidth, int minHeight, const Admit& admit) {
     ThumbPicture out;
     platform::BitmapInfo info{};
-    const bool known = lib.headerOf(path, info) == 0;
+    std::size_t decoderBytes = 0;
+    const bool known = lib.headerOf(path, info, &decoderBytes) == 0;
     const platform::BitmapInfoHeader& header = info.bmiHeader;
     if (known && !withinLimits(header, lib.limits())) {
         out.status = imglib::ErrTooLarge;
         return out;
     }
     const bool reducible = format == 2 && known && (minWidth > 0 || minHeight > 0);
-    const std::size_t bytes = !known      ? 0
-                              : reducible ? reducedJpegBytes(header, minWidth, minHeight)
-                                          : std::size_t(computedImageSize(header));
-    if (admit && !admit(bytes)) {
+    const std::size_t pictureBytes = !known      ? 0
+                                     : reducible ? reducedJpegBytes(header, minWidth, minHeight)
+                                                 : std::size_t(computedImageSize(header));
+    if (admit && !admit(pictureBytes + decoderBytes)) {
         out.abandoned = true;
         return out;
     }

@@ -22,8 +22,8 @@ struct ThumbPicture {
     platform::BitmapInfoHeader fileHeader{}; // of the file: size, bit count, resolutions
 };
 
-// Asked once the size of the picture to decode is known and before its pixels are: false
-// abandons the decode.
+// Asked once the memory of the decode is known (the picture and what the decoder holds beside
+// it while it runs) and before any of it is taken: false abandons the decode.
 using Admit = std::function<bool(std::size_t bytes)>;
 
 // The library decodes a picture of this header whole (its sides and pixel count within limits).

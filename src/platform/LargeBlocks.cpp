@@ -1,6 +1,7 @@
 #include "platform/LargeBlocks.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace platform {
@@ -17,6 +18,11 @@ void adviseHugePages(void* p, std::size_t bytes) {
     const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(Page - 1);
     // Only a hint: without huge pages the block works as before.
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void returnLargeFreedBlocks() {
+    // A fixed threshold also ends the allocator's own raising of it.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
 }
 
 } // namespace platform

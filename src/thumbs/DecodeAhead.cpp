@@ -132,14 +132,52 @@ bool DecodeAhead::wanted(const std::string& path) const {
 
 bool DecodeAhead::admit(const std::string& path, std::size_t bytes, std::size_t& admitted) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-        return !wanted(path) || held_ == 0 || held_ + bytes <= budget_ || waitingFor_ == path;
-    });
-    if (!wanted(path))
-        return false;
+    for (;;) {
+        if (!wanted(path))
+            return false;
+        // The decode the page waits for waits only for the decodes under way (the finished
+        // pictures are the page's to take after it), and meanwhile no other one starts.
+        const bool forPage = waitingFor_ == path;
+        const bool room = held_ + bytes <= budget_ || (forPage ? running_ == 0 : held_ == 0);
+        if (room && (forPage || !pageWaits_))
+            break;
+        pageWaits_ = pageWaits_ || forPage;
+        changed_.wait(lock);
+    }
+    if (waitingFor_ == path && pageWaits_) {
+        pageWaits_ = false;
+        changed_.notify_all();
+    }
     held_ += bytes;
+    running_ += bytes;
     admitted = bytes;
     return true;
+}
+
+// The page's own decode, as the one it waits for above.
+void DecodeAhead::admitHere(std::size_t bytes, std::size_t& admitted) {
+    std::unique_lock lock(mutex_);
+    pageWaits_ = true;
+    changed_.wait(lock, [&] { return running_ == 0 || held_ + bytes <= budget_; });
+    pageWaits_ = false;
+    held_ += bytes;
+    running_ += bytes;
+    admitted = bytes;
+}
+
+DecodeResult DecodeAhead::decodeHere(const DecodeJob& job) {
+    std::size_t admitted = 0;
+    DecodeResult result = produceThumbnail(lib_, cache_, job, [&](std::size_t bytes) {
+        admitHere(bytes, admitted);
+        return true;
+    });
+    {
+        std::lock_guard lock(mutex_);
+        held_ -= admitted;
+        running_ -= admitted;
+    }
+    changed_.notify_all();
+    return result;
 }
 
 void DecodeAhead::work() {
@@ -160,14 +198,19 @@ void DecodeAhead::work() {
         DecodeResult result = produceThumbnail(
             lib_, cache_, job, [&](std::size_t bytes) { return admit(path, bytes, admitted); });
         lock.lock();
+        running_ -= admitted;
         const auto done = entries_.find(path);
         if (done == entries_.end() || done->second.dropped || result.picture.abandoned) {
             held_ -= admitted;
             if (done != entries_.end())
                 entries_.erase(done);
         } else {
+            // What the decoder held beside the picture is free again.
+            const imaging::ThumbPicture& p = result.picture;
+            const std::size_t kept = std::min(admitted, p.pixels.size() + p.description.size());
+            held_ -= admitted - kept;
             done->second.stage = Stage::Done;
-            done->second.bytes = admitted;
+            done->second.bytes = kept;
             done->second.result = std::move(result);
         }
         changed_.notify_all();
@@ -191,6 +234,8 @@ DecodeResult DecodeAhead::take(const DecodeJob& job) {
                 return e == entries_.end() || e->second.stage != Stage::Running;
             });
             waitingFor_.clear();
+            pageWaits_ = false; // the decode may have been dropped while it waited for room
+            changed_.notify_all();
             it = entries_.find(job.path);
         }
         if (it != entries_.end() && it->second.stage == Stage::Done) {
@@ -201,10 +246,8 @@ DecodeResult DecodeAhead::take(const DecodeJob& job) {
         if (it != entries_.end())
             entries_.erase(it); // a queued one is skipped by the workers from now on
     }
-    if (!result)
-        result = produceThumbnail(lib_, cache_, job);
-    if (result->stamp != stampOf(job.path))
-        result = produceThumbnail(lib_, cache_, job);
+    if (!result || result->stamp != stampOf(job.path))
+        result = decodeHere(job);
     return std::move(*result);
 }
 

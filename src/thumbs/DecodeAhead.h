@@ -39,7 +39,8 @@ DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, con
 
 class DecodeAhead {
 public:
-    // Pictures waiting to be drawn, and decodes under way, stay below budgetBytes together (one
+    // Pictures waiting to be drawn and decodes under way (their pictures and what the decoder
+    // holds beside them), the page's own decodes included, stay below budgetBytes together (one
     // at a time may exceed it).
     static constexpr std::size_t DefaultBudget = std::size_t(128) << 20;
 
@@ -73,6 +74,8 @@ private:
 
     void work();
     bool admit(const std::string& path, std::size_t bytes, std::size_t& admitted);
+    void admitHere(std::size_t bytes, std::size_t& admitted);
+    DecodeResult decodeHere(const DecodeJob& job);
     void drop(std::unordered_map<std::string, Entry>::iterator it);
     bool wanted(const std::string& path) const;
 
@@ -83,8 +86,10 @@ private:
     std::condition_variable changed_; // queue, budget or a decode's end
     std::deque<std::string> queue_;
     std::unordered_map<std::string, Entry> entries_;
-    std::size_t held_ = 0; // bytes of finished pictures and admitted decodes
+    std::size_t held_ = 0;    // bytes of finished pictures and admitted decodes
+    std::size_t running_ = 0; // of which admitted decodes, the page's own included
     std::string waitingFor_;
+    bool pageWaits_ = false; // the page's own decode waits for room: no worker starts one
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -195,6 +195,23 @@ TEST_F(LibTest, HeaderQueryMatchesTheDecoderWithoutDecoding) {
     EXPECT_EQ(lib.headerOf(dir.file("none.png"), info), imglib::ErrOpen);
 }
 
+// A progressive JPEG is decoded from all its coefficients at once, 128 bytes for each 8 x 8 block
+// of each component (30 x 20 at 2 x 2 sampling: 4 x 3 grey blocks and 2 x 2 of each colour).
+TEST_F(LibTest, HeaderTellsWhatAProgressiveDecodeHolds) {
+    const Handle src = fromBmp(gradient(30, 20), 24);
+    ASSERT_EQ(lib.DIBtoJPG(dir.file("b.jpg"), src, 90, 0), 0u);
+    ASSERT_EQ(lib.DIBtoJPG(dir.file("p.jpg"), src, 90, 1), 0u);
+    writeBytes(dir.file("p.bmp"), bmpFile(gradient(30, 20), 24));
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"b.jpg", 0}, {"p.jpg", (12 + 4 + 4) * 128}, {"p.bmp", 0}};
+    for (const auto& [name, expected] : cases) {
+        platform::BitmapInfo info{};
+        std::size_t bytes = 99;
+        ASSERT_EQ(lib.headerOf(dir.file(name), info, &bytes), 0u) << name;
+        EXPECT_EQ(bytes, expected) << name;
+    }
+}
+
 TEST_F(LibTest, DecodesInParallelThreads) {
     const Handle src = fromBmp(gradient(120, 90), 24);
     ASSERT_EQ(lib.DIBtoJPG(dir.file("t.jpg"), src, 90, 0), 0u);

@@ -12,7 +12,8 @@ namespace thumbstest {
 class AheadFixture : public ThumbFixture {
 protected:
     // A JPEG of one colour with a 2835 pels-per-metre density.
-    void writeJpeg(const std::string& name, ui::ColorRef colour, int w, int h) {
+    void writeJpeg(const std::string& name, ui::ColorRef colour, int w, int h,
+                   bool progressive = false) {
         const ui::Handle b = t.tk.newBitmap(w, h, colour);
         const std::string bmp = images.folder() + ".source.bmp";
         t.tk.saveBitmapFile(b, bmp);
@@ -26,7 +27,7 @@ protected:
         lib.MapDIB(dib, info, unused, bits, unused);
         static_cast<platform::BitmapInfoHeader*>(info)->biXPelsPerMeter = 2835;
         static_cast<platform::BitmapInfoHeader*>(info)->biYPelsPerMeter = 2835;
-        ASSERT_EQ(lib.DIBtoJPG(images.folder() + name, dib, 95), 0u);
+        ASSERT_EQ(lib.DIBtoJPG(images.folder() + name, dib, 95, progressive ? 1 : 0), 0u);
         lib.DeleteDIB(dib);
         std::remove(bmp.c_str());
     }

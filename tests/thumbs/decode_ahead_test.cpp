@@ -105,5 +105,30 @@ TEST_F(DecodeAheadTest, AChangedFileIsDecodedAgain) {
     EXPECT_EQ(ahead.take(job).picture.fileHeader.biWidth, 96);
 }
 
+// Progressive files hold all their coefficients while they decode: with a budget below any one
+// decode they go one at a time, whether a worker or the page itself decodes them.
+TEST_F(DecodeAheadTest, ABudgetBelowEveryDecodeStillGivesEveryPicture) {
+    std::vector<thumbs::DecodeJob> jobs;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        writeJpeg(name, ui::ColorRef(0x102030 * (i + 1)), 640 + 8 * i, 480, true);
+        jobs.push_back({images.folder() + name, 2, 80, 70});
+    }
+    std::size_t coefficients = 0;
+    platform::BitmapInfo header{};
+    app.imaging.Loader.ImageLibrary.headerOf(jobs[0].path, header, &coefficients);
+    EXPECT_GE(coefficients, std::size_t(640 * 480 * 2)); // 128 bytes a block of the grey alone
+    for (unsigned workers : {1u, 4u}) {
+        thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), workers,
+                                  1);
+        ahead.plan(jobs);
+        for (int i = 0; i < 8; ++i) {
+            const thumbs::DecodeResult r = ahead.take(jobs[std::size_t(i)]);
+            ASSERT_EQ(r.picture.status, 0u) << i;
+            EXPECT_EQ(r.picture.fileHeader.biWidth, 640 + 8 * i);
+        }
+    }
+}
+
 } // namespace
 } // namespace thumbstest

@@ -23,6 +23,7 @@
 #include "platform/DibPixels.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/LargeBlocks.h"
 #include "ui/ScriptedDesk.h"
 #include "ui/Toolkit.h"
 #include "viewer/Convert.h"
@@ -253,6 +254,7 @@ int dialogReason(const ui::ScriptedDesk& desk, const ui::UnexpectedDialog& e) {
 int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
+    platform::returnLargeFreedBlocks();
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args[0] == "comment") // the store needs no windows
