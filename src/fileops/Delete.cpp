@@ -14,6 +14,7 @@
 #include "viewer/ImageWindow.h"
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -89,22 +90,26 @@ void dropComment(App& app, const std::string& path) {
     RETRYING(app, [&] { COMMENTDROP(app, path); });
 }
 
-// The entry's drawing handles go with it; later entries move down one place, and the image
-// window's index keeps pointing at the image it shows.
-void removeEntry(App& app, int i) {
-    ImageEntry& e = app.folders.ImageList[i];
+void releaseHandles(App& app, ImageEntry& e) {
     platform::Gdi& gdi = app.tk.gdi();
     if (e.memoryDC != 0)
         gdi.deleteDC(e.memoryDC);
     if (e.bitmap != 0)
         gdi.deleteObject(e.bitmap);
     e.memoryDC = e.bitmap = 0;
+}
+
+// The entry's drawing handles go with it; later entries move down one place, and the image
+// window's index keeps pointing at the image it shows.
+void removeEntry(App& app, int i) {
+    releaseHandles(app, app.folders.ImageList[i]);
     REMOVEENTRY(app, i);
     if (i < app.viewer.CurrentIndex)
         --app.viewer.CurrentIndex;
 }
 
-Outcome deleteEntry(App& app, int i, Disposal how) {
+// The file of entry i goes; the entry stays in the list for the caller to remove.
+Outcome deleteFileOf(App& app, int i, Disposal how) {
     const std::string path = entryPath(app.folders.ImageList[i]);
     if (platform::isReadOnly(path)) {
         refuseReadOnly(app, i, path);
@@ -113,10 +118,36 @@ Outcome deleteEntry(App& app, int i, Disposal how) {
     const Outcome outcome = removeFile(app, path, i, how);
     if (outcome != Outcome::Deleted)
         return outcome;
-    removeEntry(app, i);
     --app.fileops.DeleteCount;
     dropComment(app, path);
     return Outcome::Deleted;
+}
+
+Outcome deleteEntry(App& app, int i, Disposal how) {
+    const Outcome outcome = deleteFileOf(app, i, how);
+    if (outcome == Outcome::Deleted)
+        removeEntry(app, i);
+    return outcome;
+}
+
+// Removes the entries flagged in `gone` in one pass over the list; the image window's index
+// keeps pointing at the image it shows.
+void removeEntries(App& app, const std::vector<bool>& gone) {
+    FolderState& f = app.folders;
+    int kept = 0, before = 0;
+    for (int i = 0; i < f.ImageCount; ++i) {
+        if (gone[std::size_t(i)]) {
+            releaseHandles(app, f.ImageList[i]);
+            before += i < app.viewer.CurrentIndex ? 1 : 0;
+            continue;
+        }
+        if (kept != i)
+            f.ImageList[kept] = std::move(f.ImageList[i]);
+        ++kept;
+    }
+    std::fill(f.ImageList.begin() + kept, f.ImageList.begin() + f.ImageCount, ImageEntry{});
+    f.ImageCount = kept;
+    app.viewer.CurrentIndex -= before;
 }
 
 bool showsFile(App& app, const std::string& path) {
@@ -134,13 +165,6 @@ void redrawThumbs(App& app) {
         SHOWPAGE(app);
     else
         INFOPAGE(app);
-}
-
-int firstMarked(const FolderState& f) {
-    for (int i = 0; i < f.ImageCount; ++i)
-        if (f.ImageList[i].mark == 1)
-            return i;
-    return -1;
 }
 
 int findEntry(const FolderState& f, const std::string& path) {
@@ -192,18 +216,23 @@ void DELETEMARKEDSTEP(App& app, Disposal how) {
     for (int i = 0; i < f.ImageCount; ++i)
         if (f.ImageList[i].mark == 1)
             ++s.DeleteCount;
-    while (s.DeleteCount > 0) {
-        const int i = firstMarked(f);
-        if (i < 0)
-            break;
+    // The deleted entries leave the list together at the end: one pass, however many there are.
+    std::vector<bool> gone(std::size_t(f.ImageCount));
+    bool shownDeleted = false;
+    for (int i = 0; i < f.ImageCount && s.DeleteCount > 0; ++i) {
+        if (f.ImageList[i].mark != 1)
+            continue;
         const std::string path = entryPath(f.ImageList[i]);
         app.core.OperationCode = OpDeleteMarked;
-        const Outcome outcome = deleteEntry(app, i, how);
-        if (outcome == Outcome::Deleted && showsFile(app, path))
-            MARKSHOWNDELETED(app);
+        const Outcome outcome = deleteFileOf(app, i, how);
+        gone[std::size_t(i)] = outcome == Outcome::Deleted;
+        shownDeleted = shownDeleted || (gone[std::size_t(i)] && showsFile(app, path));
         if (outcome == Outcome::GaveUp)
             break;
     }
+    removeEntries(app, gone);
+    if (shownDeleted)
+        MARKSHOWNDELETED(app);
     redrawThumbs(app);
 }
 

@@ -195,21 +195,19 @@ void INFOROWS(App& app) {
     thumbs::drawTableBitmap(app, window, thumbs::BmpF3Tit, kListLeft, 0);
     int top = kFirstRowTop;
     const int first = (int(t.PageNumber) - 1) * t.PerPage;
-    for (int idx = first; idx < first + t.PerPage && idx < f.ImageCount;) {
-        if (idx == first)
-            t.CurrentIndex = idx;
-        if (!loadHeader(app, f.ImageList[idx])) {
-            REMOVEENTRY(app, idx);
-            if (f.ImageCount == 0 || idx > f.ImageCount - 1)
-                break;
+    PageEntries entries(app, first);
+    for (int row = 0; row < t.PerPage && entries.candidate() >= 0;) {
+        if (row == 0)
+            t.CurrentIndex = first;
+        if (!loadHeader(app, f.ImageList[std::size_t(entries.candidate())])) {
+            entries.drop();
             continue;
         }
-        drawRow(app, idx, top);
+        drawRow(app, entries.keep(), top);
         top += kRowPitch;
-        if (idx == f.ImageCount - 1)
-            break;
-        ++idx;
+        ++row;
     }
+    entries.close();
     tk.hide(thumbs::pictureBox(app, 8));
     t.CaptureWidth = t.WindowWidth - 20 - kListLeft;
     t.CaptureHeight = top;

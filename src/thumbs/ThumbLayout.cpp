@@ -141,8 +141,9 @@ void PAGEHEADER(App& app) {
     tk.clear(window);
     app.fileops.RenameOpen = false;
     tk.hide(thumbs::editBox(app, 7));
-    for (ImageEntry& e : app.folders.ImageList)
-        e.mark = 0;
+    FolderState& f = app.folders;
+    std::for_each(f.ImageList.begin(), f.ImageList.begin() + f.ImageCount,
+                  [](ImageEntry& e) { e.mark = 0; });
 
     const platform::Handle dc = tk.getDC(window);
     makeStrip(app, 10, t.ThumbWidth + 12, 2, dc);

@@ -272,6 +272,40 @@ void REMOVEENTRY(App& app, int idx) {
     --f.ImageCount;
 }
 
+PageEntries::PageEntries(App& app, int first) : app_(app), next_(first), place_(first) {}
+
+PageEntries::~PageEntries() {
+    close();
+}
+
+int PageEntries::candidate() const {
+    return next_ >= 0 && next_ < app_.folders.ImageCount ? next_ : -1;
+}
+
+void PageEntries::drop() {
+    ++next_;
+}
+
+int PageEntries::keep() {
+    std::vector<ImageEntry>& list = app_.folders.ImageList;
+    if (place_ != next_)
+        list[std::size_t(place_)] = std::move(list[std::size_t(next_)]);
+    ++next_;
+    return place_++;
+}
+
+void PageEntries::close() {
+    FolderState& f = app_.folders;
+    const int gap = next_ - place_;
+    if (gap <= 0)
+        return;
+    const auto begin = f.ImageList.begin();
+    const auto end = std::move(begin + next_, begin + f.ImageCount, begin + place_);
+    std::fill(end, begin + f.ImageCount, ImageEntry{});
+    f.ImageCount -= gap;
+    next_ = place_;
+}
+
 void TAKEHEADER(App& app, int idx) {
     const imaging::SlotTables& s = app.imaging.Slots;
     const platform::BitmapInfoHeader& h = s.Description[0].bmiHeader;
@@ -315,18 +349,16 @@ void THUMBPAGE(App& app) {
     int y = t.OriginY;
     const int first = (int(t.PageNumber) - 1) * t.PerPage;
     thumbs::planPageDecodes(app);
-    for (int idx = first; idx < first + t.PerPage;) {
-        if (idx == first)
-            t.CurrentIndex = idx;
-        const bool loaded = loadEntry(app, idx);
-        if (!loaded) {
-            REMOVEENTRY(app, idx);
+    PageEntries entries(app, first);
+    for (int cell = 0; cell < t.PerPage && entries.candidate() >= 0;) {
+        if (cell == 0)
+            t.CurrentIndex = first;
+        if (!loadEntry(app, entries.candidate())) {
+            entries.drop();
             listChanged = true;
-        }
-        if (f.ImageCount == 0 || idx > f.ImageCount - 1)
-            break;
-        if (!loaded)
             continue;
+        }
+        const int idx = entries.keep();
         drawCell(app, canvas, f.ImageList[idx], x, y);
         drawPicture(app, idx, x, y);
         ImageEntry& e = f.ImageList[idx];
@@ -342,10 +374,9 @@ void THUMBPAGE(App& app) {
             x = t.OriginX;
             y += t.CellHeight + t.GapY;
         }
-        if (idx == f.ImageCount - 1)
-            break;
-        ++idx;
+        ++cell;
     }
+    entries.close();
     if (listChanged && f.ImageCount > 0)
         t.PageCount = float(f.ImageCount / t.PerPage + (f.ImageCount % t.PerPage != 0 ? 1 : 0));
     closeCanvas(app, canvas);

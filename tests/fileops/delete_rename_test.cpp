@@ -97,6 +97,24 @@ TEST_F(DeleteTest, DeletingTheShownFileMarksTheImageWindow) {
         EXPECT_FALSE(tk.menuEnabled(w, item)) << item;
 }
 
+// Entries deleted before and after the one the image window shows: the rest keep their order
+// and the window's index follows its image.
+TEST_F(DeleteTest, MarkedEntriesLeaveTogetherAndTheShownIndexFollows) {
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        writeBitmap(source.folder(), n, 0x00FF00);
+    showSource();
+    SHOWENTRY(app, indexOf("d.bmp"));
+    mark({"a.bmp", "c.bmp", "e.bmp"});
+    desk.queueAnswer(ui::Answer::Yes);
+    DELETEMARKED(app);
+    ASSERT_EQ(app.folders.ImageCount, 2);
+    EXPECT_EQ(app.folders.ImageList[0].fileName, "b.bmp");
+    EXPECT_EQ(app.folders.ImageList[1].fileName, "d.bmp");
+    EXPECT_EQ(app.folders.ImageList[2].fileName, "");
+    EXPECT_EQ(app.viewer.CurrentIndex, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(source.path()), {}), 2);
+}
+
 TEST_F(DeleteTest, DeleteShownAsksAndDeletes) {
     three();
     SHOWENTRY(app, indexOf("c.bmp"));

@@ -109,6 +109,8 @@ TEST_F(ThumbPageTest, AFileThatFailsIsDroppedAndTheGapClosed) {
     const auto& list = app.folders.ImageList;
     EXPECT_EQ(list[2].fileName, "f04.bmp");
     EXPECT_EQ(list[23].fileName, "f25.bmp");
+    EXPECT_EQ(list[28].fileName, "f30.bmp"); // the rest of the list moved down past the page
+    EXPECT_EQ(list[29].fileName, "");
     EXPECT_EQ(list[2].cellX, ts().OriginX + 2 * (ts().ThumbWidth + ts().GapX));
     EXPECT_EQ(list[2].cellY, ts().OriginY);
     EXPECT_EQ(list[23].cellY, ts().OriginY + 3 * (ts().CellHeight + ts().GapY));
