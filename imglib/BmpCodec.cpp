@@ -33,10 +33,13 @@ struct Channel {
         shift = std::countr_zero(m);
         max = m >> shift;
     }
+    // Scaled to the nearest of 0 to 255, so that full channels of any width give 255 and the
+    // levels match the reader of the program's own bitmaps.
     std::uint8_t value(std::uint32_t pixel) const {
         if (!max)
             return 0;
-        return std::uint8_t(std::uint64_t((pixel & mask) >> shift) * 255 / max);
+        const std::uint64_t v = (pixel & mask) >> shift;
+        return std::uint8_t((v * 255 + max / 2) / max);
     }
 };
 
@@ -102,7 +105,9 @@ Status parseHeader(const Bytes& file, BmpInfo& info) {
     if (file.size() < 18)
         return ErrBadData;
     const std::uint32_t headerSize = le32(file, 14);
-    if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
+    // 12: OS/2 1.x; 16 to 64: OS/2 2.x, whose short forms end after the bit count; 40 to 124:
+    // the 40-byte header and its successors.
+    if (headerSize != 12 && (headerSize < 16 || headerSize > 124))
         return ErrBadData;
     if (file.size() < 14 + std::size_t(headerSize))
         return ErrBadData;
@@ -118,10 +123,14 @@ Status parseHeader(const Bytes& file, BmpInfo& info) {
         info.topDown = h < 0;
         info.height = h < 0 ? -h : h;
         info.bitCount = le16(file, 28);
-        info.compression = le32(file, 30);
-        info.xppm = std::int32_t(le32(file, 38));
-        info.yppm = std::int32_t(le32(file, 42));
-        clrUsed = le32(file, 46);
+    }
+    // Fields a short OS/2 2.x header leaves out are 0.
+    auto field = [&](std::size_t at) { return at + 4 <= 14 + headerSize ? le32(file, at) : 0; };
+    if (headerSize != 12) {
+        info.compression = field(30);
+        info.xppm = std::int32_t(field(38));
+        info.yppm = std::int32_t(field(42));
+        clrUsed = field(46);
     }
     if (Status s = checkCombination(info))
         return s;

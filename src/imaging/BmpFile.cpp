@@ -1,5 +1,6 @@
 #include "imaging/BmpFile.h"
 
+#include "imaging/BmpHeader.h"
 #include "imaging/Slots.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -16,6 +17,7 @@ static_assert(std::endian::native == std::endian::little, "descriptions are copi
 namespace {
 
 constexpr std::size_t FileHeaderBytes = 14;
+constexpr std::size_t HeaderSizeBytes = 4;
 constexpr std::size_t InfoHeaderBytes = 40;
 constexpr std::size_t ColourTableOffset = FileHeaderBytes + InfoHeaderBytes; // 54
 constexpr std::int32_t MaxSide = 10000;
@@ -72,6 +74,11 @@ bool isCompressed(const platform::BitmapInfoHeader& h) {
     return h.biCompression == platform::BI_RLE8 || h.biCompression == platform::BI_RLE4;
 }
 
+// Run-length data has no row order to turn around.
+bool fileAccepted(const BmpFileHeader& f) {
+    return f.known && headerAccepted(f.info) && !(f.topDown && isCompressed(f.info));
+}
+
 // Colour entries and pixel block a description puts in its file; the pixel block size is
 // biSizeImage, the computed size when that is 0, capped to the computed size when uncompressed.
 struct Layout {
@@ -99,6 +106,37 @@ std::int64_t writtenColourEntries(const platform::BitmapInfoHeader& h) {
     if (h.biCompression == platform::BI_BITFIELDS)
         n = std::max<std::int64_t>(n, 3);
     return n;
+}
+
+// The colour entries as a 40-byte header's file holds them: bit-field masks first where the
+// header carried them, OS/2 1.x entries widened to four bytes. False when the file is too short.
+bool readColours(std::span<const std::uint8_t> file, const BmpFileHeader& f, std::int64_t colours,
+                 platform::RgbQuad* out) {
+    std::int64_t fromTable = colours;
+    if (f.masksInHeader) {
+        std::memcpy(out, file.data() + HeaderMasksAt, 12); // the header holds them
+        fromTable -= 3;
+        out += 3;
+    }
+    if (!fits(std::int64_t(f.coloursAt), fromTable * f.entryBytes, file.size()))
+        return false;
+    const std::uint8_t* from = file.data() + f.coloursAt;
+    for (std::int64_t i = 0; i < fromTable; ++i, from += f.entryBytes)
+        out[i] = {from[0], from[1], from[2], f.entryBytes == 4 ? from[3] : std::uint8_t(0)};
+    return true;
+}
+
+// Rows stored top first are put bottom-up, the order every description has.
+void copyPixels(std::uint8_t* to, const std::uint8_t* from, const BmpFileHeader& f,
+                std::size_t bytes) {
+    if (!f.topDown) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    const auto row = std::size_t(platform::dibRowBytes(f.info.biBitCount, f.info.biWidth));
+    const auto rows = std::size_t(f.info.biHeight);
+    for (std::size_t y = 0; y < rows; ++y)
+        std::memcpy(to + (rows - 1 - y) * row, from + y * row, row);
 }
 
 std::vector<std::uint8_t> readWhole(const std::string& path, bool& ok) {
@@ -143,34 +181,38 @@ void BMPREAD(ImagingState& st) {
     }
     bool opened = false;
     const std::vector<std::uint8_t> file = readWhole(load.SourceFileName, opened);
-    if (!opened || file.size() < ColourTableOffset) {
+    if (!opened || file.size() < FileHeaderBytes + HeaderSizeBytes) {
         load.LoadFailed = 1;
         return;
     }
     // The type field is not looked at: the information header decides.
     const std::uint32_t pixelOffset = le32(file.data() + 10);
+    const BmpFileHeader f = readBmpHeader(file);
     platform::BitmapInfo& slot0 = slots.Description[0];
-    std::memcpy(&slot0.bmiHeader, file.data() + FileHeaderBytes, InfoHeaderBytes);
     platform::BitmapInfoHeader& h = slot0.bmiHeader;
-    if (!headerAccepted(h)) {
+    h = f.info;
+    if (!fileAccepted(f)) {
         load.LoadFailed = 1;
         return;
     }
     if (load.LoadPurpose == 3)
         return;
 
+    if (f.topDown)
+        h.biSizeImage = 0; // whole rows are turned around
     const Layout layout = layoutOf(h);
     // Everything is checked before the colour table or the pixel buffer is touched.
-    if (!fits(ColourTableOffset, 4 * layout.colours, file.size()) ||
+    platform::RgbQuad colours[256];
+    if (!readColours(file, f, layout.colours, colours) ||
         !fits(pixelOffset, layout.pixelBytes, file.size()) ||
         std::size_t(layout.pixelBytes) > bufferSizeFor(computedImageSize(h))) {
         load.LoadFailed = 1;
         return;
     }
     load.ColourCount = std::int16_t(layout.colours);
-    std::memcpy(slot0.bmiColors, file.data() + ColourTableOffset, std::size_t(4 * layout.colours));
+    std::memcpy(slot0.bmiColors, colours, std::size_t(4 * layout.colours));
     BUFFIT(slots, 0);
-    std::memcpy(slots.PixelBuf.data(), file.data() + pixelOffset, std::size_t(layout.pixelBytes));
+    copyPixels(slots.PixelBuf.data(), file.data() + pixelOffset, f, std::size_t(layout.pixelBytes));
 }
 
 void BMPWRITE(ImagingState& st, const std::string& target, int s, platform::Durability durability) {

@@ -18,7 +18,9 @@ std::int64_t fileColourEntries(const platform::BitmapInfoHeader& h);
 
 // Reads the bitmap file Load.SourceFileName into slot 0 and the pixel buffer (header only for
 // load purpose 3). Sets Load.LoadFailed to 1 when the file is refused; leaves it otherwise.
-// Compressed pixel data stays compressed; bit-field masks go into the first colour entries.
+// OS/2 and longer headers become the 40-byte description (a 40-byte bottom-up file's header is
+// kept as read), top-down rows are stored bottom-up. Compressed pixel data stays compressed;
+// bit-field masks go into the first colour entries.
 void BMPREAD(ImagingState& st);
 
 // Writes slot s's description with the pixel buffer's first biSizeImage bytes as a bitmap file,

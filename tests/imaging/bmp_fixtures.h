@@ -68,6 +68,13 @@ inline BmpSpec plainSpec(int width, int height, int bits) {
     return s;
 }
 
+// The file of a plain 40-byte bottom-up spec under another information header: 12 bytes (OS/2
+// 1.x: 16-bit sides, 3-byte colour entries), 16 to 64 bytes (OS/2 2.x), or the 40-byte header's
+// successors of 52, 56, 108 and 124 bytes, which carry bit-field masks in the header itself.
+// Top-down files store the rows in the other order under a negative height.
+std::vector<std::uint8_t> makeBmpWithHeader(const BmpSpec& s, std::uint32_t headerSize,
+                                            bool topDown);
+
 class ScratchFolder {
 public:
     ScratchFolder();

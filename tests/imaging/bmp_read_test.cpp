@@ -48,15 +48,25 @@ TEST_F(ReadFixture, HeaderChecks) {
         {"10000 high", [] { return plainSpec(1, 10000, 1); }, true},
         {"10001 high", [] { return plainSpec(1, 10001, 1); }, false},
         {"top-down", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.height = -4; }); },
+         true},
+        {"top-down 10001 high",
+         [] { return with(plainSpec(1, 10001, 1), [](BmpSpec& s) { s.height = -10001; }); }, false},
+        {"top-down without end",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.height = INT32_MIN; }); }, false},
+        {"top-down run-length data",
+         [] {
+             return with(plainSpec(4, 4, 8), [](BmpSpec& s) {
+                 s.height = -4;
+                 s.compression = platform::BI_RLE8;
+             });
+         },
          false},
         {"zero width", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.width = 0; }); },
          false},
-        {"OS/2 header",
-         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 12; }); }, false},
-        {"108-byte header",
-         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 108; }); }, false},
-        {"124-byte header",
-         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 124; }); }, false},
+        {"57-byte header",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 57; }); }, false},
+        {"header beyond the file",
+         [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.headerSize = 124000; }); }, false},
         {"not BM",
          [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.signature[0] = 'X'; }); }, true},
         {"41 bits", [] { return with(plainSpec(4, 4, 8), [](BmpSpec& s) { s.bits = 41; }); },
@@ -73,9 +83,9 @@ TEST_F(ReadFixture, HeaderChecks) {
         SCOPED_TRACE(c.name);
         const BmpSpec spec = c.make();
         EXPECT_EQ(read(makeBmp(spec)), c.accepted);
-        // A rejected header is still what slot 0 holds afterwards.
+        // A rejected header is still what slot 0 holds afterwards, top-down turned around.
         EXPECT_EQ(header().biWidth, spec.width);
-        EXPECT_EQ(header().biHeight, spec.height);
+        EXPECT_EQ(header().biHeight, spec.height == INT32_MIN ? INT32_MAX : std::abs(spec.height));
     }
 }
 
@@ -84,7 +94,7 @@ TEST_F(ReadFixture, RejectedHeaderLeavesColoursAndPixels) {
     const platform::RgbQuad colour = st.Slots.Description[0].bmiColors[9];
     const std::uint8_t firstPixel = buffer()[0];
     BmpSpec bad = plainSpec(4, 4, 8);
-    bad.headerSize = 108;
+    bad.headerSize = 57;
     bad.colours.assign(1024, 0xEE);
     bad.pixels.assign(bad.pixels.size(), 0xEE);
     EXPECT_FALSE(read(makeBmp(bad)));
@@ -198,6 +208,103 @@ TEST_F(ReadFixture, HostileFilesAreRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read(c.bytes));
         EXPECT_EQ(st.Slots.PixelBuf.size(), imaging::PixelBuffer::StandardSize);
+    }
+}
+
+// Files of every header kind read into the description and rows of the same picture stored
+// under the 40-byte header, bottom-up.
+TEST_F(ReadFixture, EveryHeaderKindGivesThePlainDescription) {
+    BmpSpec bitFields = plainSpec(5, 3, 16);
+    bitFields.compression = platform::BI_BITFIELDS;
+    bitFields.colours = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}; // 5-6-5
+    BmpSpec bitFieldsAndTable = bitFields; // a table after the masks, as in a 40-byte file
+    bitFieldsAndTable.clrUsed = 5;
+    bitFieldsAndTable.colours.resize(20, 0x42);
+    const BmpSpec sixteen = bitFields, sixteenTable = bitFieldsAndTable;
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+        std::uint32_t headerSize;
+        bool topDown;
+    } const cases[] = {
+        {"40, top-down", plainSpec(5, 3, 8), 40, true},
+        {"OS/2 1.x", plainSpec(5, 3, 8), 12, false},
+        {"OS/2 1.x, 1 bit", plainSpec(9, 2, 1), 12, false},
+        {"OS/2 1.x, 24 bits", plainSpec(5, 3, 24), 12, false},
+        {"OS/2 2.x, 16 bytes", plainSpec(5, 3, 8), 16, false},
+        {"OS/2 2.x, 64 bytes", plainSpec(5, 3, 4), 64, false},
+        {"52", plainSpec(5, 3, 24), 52, false},
+        {"56", sixteen, 56, false},
+        {"V4", plainSpec(5, 3, 8), 108, false},
+        {"V4, top-down", plainSpec(5, 3, 24), 108, true},
+        {"V4, bit fields", sixteen, 108, false},
+        {"V5", plainSpec(5, 3, 32), 124, false},
+        {"V5, bit fields, top-down", sixteen, 124, true},
+        {"V5, bit fields and a table", sixteenTable, 124, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(read(makeBmp(c.spec)));
+        const platform::BitmapInfo expected = st.Slots.Description[0];
+        const std::int16_t colours = st.Load.ColourCount;
+        const std::vector<std::uint8_t> rows(buffer(), buffer() + header().biSizeImage);
+        st.Slots.Description[0] = {};
+
+        ASSERT_TRUE(read(makeBmpWithHeader(c.spec, c.headerSize, c.topDown)));
+        EXPECT_EQ(header().biSize, 40u);
+        EXPECT_EQ(header().biWidth, c.spec.width);
+        EXPECT_EQ(header().biHeight, c.spec.height);
+        EXPECT_EQ(header().biBitCount, c.spec.bits);
+        EXPECT_EQ(header().biCompression, c.spec.compression);
+        EXPECT_EQ(header().biSizeImage, expected.bmiHeader.biSizeImage);
+        EXPECT_EQ(header().biXPelsPerMeter, c.headerSize < 40 ? 0 : 2835);
+        EXPECT_EQ(st.Load.ColourCount, colours);
+        for (int i = 0; i < colours; ++i) {
+            const platform::RgbQuad& got = st.Slots.Description[0].bmiColors[i];
+            const platform::RgbQuad& want = expected.bmiColors[i];
+            EXPECT_EQ(got.rgbBlue | got.rgbGreen << 8 | got.rgbRed << 16,
+                      want.rgbBlue | want.rgbGreen << 8 | want.rgbRed << 16)
+                << i;
+            EXPECT_EQ(got.rgbReserved, c.headerSize == 12 ? 0 : want.rgbReserved) << i;
+        }
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), buffer()));
+    }
+}
+
+TEST_F(ReadFixture, HeaderKindsThisReaderCannotShowAreRefused) {
+    BmpSpec huffman = plainSpec(8, 2, 1);
+    huffman.compression = 3; // OS/2 2.x: Huffman 1D, not bit fields
+    BmpSpec rle24 = plainSpec(4, 2, 24);
+    rle24.compression = 4; // OS/2 2.x: RLE24
+    BmpSpec jpeg = plainSpec(4, 2, 24);
+    jpeg.compression = 4; // V5: an embedded JPEG
+    BmpSpec rle = plainSpec(4, 2, 8);
+    rle.compression = platform::BI_RLE8;
+    rle.pixels = {0, 1, 0, 0, 0, 0, 0, 0}; // an end of bitmap, padded to the two rows' size
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } const cases[] = {
+        {"Huffman", makeBmpWithHeader(huffman, 64, false)},
+        {"RLE24", makeBmpWithHeader(rle24, 64, false)},
+        {"JPEG", makeBmpWithHeader(jpeg, 124, false)},
+        {"top-down run-length data", makeBmpWithHeader(rle, 108, true)},
+        {"V5 cut inside its header",
+         [] {
+             auto f = makeBmpWithHeader(plainSpec(4, 2, 24), 124, false);
+             f.resize(14 + 100);
+             return f;
+         }()},
+        {"OS/2 1.x colours cut",
+         [] {
+             auto f = makeBmpWithHeader(plainSpec(4, 2, 8), 12, false);
+             f.resize(14 + 12 + 3 * 200);
+             return f;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(read(c.bytes));
     }
 }
 

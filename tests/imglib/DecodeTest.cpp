@@ -168,6 +168,9 @@ TEST(BmpDecode, CompressedTopDownAndBitFieldFiles) {
                 {0, 0xF8, 0xE0, 0x07}),
          {24, {red, green}}},
         {"16-bit default 555", rawBmp(1, 1, 16, 0, {}, {0x1F, 0x00, 0, 0}), {24, {blue}}},
+        {"16-bit levels to the nearest eight-bit level",
+         rawBmp(2, 1, 16, 0, {}, {0xF8, 0x0C, 0xE1, 0x73}),
+         {24, {{25, 58, 197}, {230, 255, 8}}}},
         {"32-bit", rawBmp(1, 1, 32, 0, {}, {0, 0, 255, 0}), {24, {red}}},
         {"top-down 24-bit", rawBmp(1, -2, 24, 0, {}, {0, 0, 255, 0, 0, 255, 0, 0}), {24, {red}}},
     };
