@@ -8,15 +8,29 @@
 namespace imglib::detail {
 namespace {
 
+// The file as giflib reads it. Writers that stop right after the last data block leave out the
+// block end and the trailer, which giflib demands once the last row is decoded; a file that ends
+// reads on as if they were there. Data cut inside the picture stays an error: the block end
+// arrives where giflib wants more codes.
+struct GifSource {
+    std::FILE* file = nullptr;
+    std::size_t endGiven = 0; // bytes of the block end and trailer handed out after the end
+};
+
 int readFromFile(GifFileType* gif, GifByteType* buffer, int length) {
-    return int(std::fread(buffer, 1, std::size_t(length), static_cast<std::FILE*>(gif->UserData)));
+    static constexpr GifByteType End[] = {0x00, 0x3B};
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    std::size_t got = std::fread(buffer, 1, std::size_t(length), source->file);
+    while (got < std::size_t(length) && source->endGiven < sizeof End)
+        buffer[got++] = End[source->endGiven++];
+    return int(got);
 }
 
 class GifReader {
 public:
-    explicit GifReader(std::FILE* file) {
+    explicit GifReader(std::FILE* file) : source_{file} {
         int error = 0;
-        gif_ = DGifOpen(file, readFromFile, &error);
+        gif_ = DGifOpen(&source_, readFromFile, &error);
     }
     ~GifReader() {
         int error = 0;
@@ -28,6 +42,7 @@ public:
     GifFileType* get() const { return gif_; }
 
 private:
+    GifSource source_;
     GifFileType* gif_ = nullptr;
 };
 

@@ -103,6 +103,53 @@ TEST(GifDecode, FirstFrameOnItsScreen) {
         EXPECT_EQ(vi.index(1, y), y);
 }
 
+// Streams of other writers: a code table used full without a clear, and files that end right
+// after the picture's data, without the block end and the trailer. Data cut inside the picture
+// is still refused.
+TEST(GifDecode, StreamsOtherReadersShow) {
+    std::vector<Rgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(Rgb{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+    Bytes index(100 * 100);
+    std::uint32_t seed = 1;
+    for (std::uint8_t& p : index) { // noise: short strings, so the 4096 codes run out
+        seed = seed * 1103515245u + 12345u;
+        p = std::uint8_t(seed >> 24);
+    }
+    const Bytes whole = gifWithDeferredClear(100, 100, palette, index);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool shown;
+    } const cases[] = {
+        {"deferred clear", whole, true},
+        {"no trailer", {whole.begin(), whole.end() - 1}, true},
+        {"no block end", {whole.begin(), whole.end() - 2}, true},
+        {"cut inside the data",
+         {whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)},
+         false},
+        {"cut before the last sub-block", {whole.begin(), whole.end() - 3}, false},
+    };
+    TempDir dir;
+    imglib::Library lib;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.file("x.gif"), c.file);
+        const Handle h = lib.GIFtoDIB(dir.file("x.gif"));
+        ASSERT_EQ(isFailure(h), !c.shown) << std::hex << h;
+        if (!c.shown)
+            continue;
+        const View v(lib, h);
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                wrong += v.index(x, y) != index[std::size_t(y * 100 + x)];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(v.colours[200].rgbRed, 200);
+        lib.DeleteDIB(h);
+    }
+}
+
 TEST(JpegDecode, AdobeCmykBecomesBgr) {
     TempDir dir;
     imglib::Library lib;

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 #include <iterator>
 #include <jpeglib.h>
+#include <map>
 #include <png.h>
 #include <stdexcept>
 
@@ -193,6 +194,96 @@ Bytes gifFile(const GifSpec& s) {
                         s.width);
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
+    return out;
+}
+
+namespace {
+
+// LZW codes of 8-bit pixels packed into sub-blocks, as a GIF frame holds them.
+class LzwWriter {
+public:
+    void code(int value) {
+        bits_ |= std::uint32_t(value) << used_;
+        used_ += width_;
+        for (; used_ >= 8; used_ -= 8, bits_ >>= 8)
+            bytes_.push_back(std::uint8_t(bits_));
+    }
+    // The code width grows once the next free code no longer fits it, up to 12 bits.
+    void widenFor(int nextFree) {
+        if (nextFree > (1 << width_) && width_ < 12)
+            ++width_;
+    }
+    Bytes blocks() {
+        if (used_ > 0)
+            bytes_.push_back(std::uint8_t(bits_));
+        Bytes out{8}; // minimum code size
+        for (std::size_t at = 0; at < bytes_.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, bytes_.size() - at);
+            out.push_back(std::uint8_t(n));
+            out.insert(out.end(), bytes_.begin() + std::ptrdiff_t(at),
+                       bytes_.begin() + std::ptrdiff_t(at + n));
+        }
+        out.push_back(0);
+        return out;
+    }
+
+private:
+    Bytes bytes_;
+    std::uint32_t bits_ = 0;
+    int used_ = 0;
+    int width_ = 9;
+};
+
+Bytes deferredClearStream(const Bytes& index) {
+    constexpr int Clear = 256, End = 257;
+    std::map<std::pair<int, std::uint8_t>, int> table; // (prefix code, pixel) -> code
+    int next = End + 1;
+    LzwWriter w;
+    w.code(Clear);
+    int prefix = index[0];
+    for (std::size_t i = 1; i < index.size(); ++i) {
+        const auto found = table.find({prefix, index[i]});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        w.code(prefix);
+        if (next < 4096) {
+            table[{prefix, index[i]}] = next++;
+            w.widenFor(next);
+        }
+        prefix = index[i];
+    }
+    w.code(prefix);
+    w.code(End);
+    return w.blocks();
+}
+
+} // namespace
+
+Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palette,
+                           const Bytes& index) {
+    Bytes out{'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&out](int v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    put16(width);
+    put16(height);
+    out.insert(out.end(), {0xF7, 0, 0}); // a global table of 256 colours
+    for (int i = 0; i < 256; ++i) {
+        const Rgb c = std::size_t(i) < palette.size() ? palette[std::size_t(i)] : Rgb{};
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    out.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    out.push_back(0);
+    const Bytes stream = deferredClearStream(index);
+    out.insert(out.end(), stream.begin(), stream.end());
+    out.push_back(0x3B);
     return out;
 }
 

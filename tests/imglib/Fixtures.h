@@ -77,6 +77,10 @@ struct GifSpec {
     Bytes index;              // width x height
 };
 Bytes gifFile(const GifSpec& spec);
+// A 256-colour GIF of one frame filling its screen, coded with a deferred clear: once the
+// 4096-entry code table is full the stream goes on with 12-bit codes and never clears.
+Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palette,
+                           const Bytes& index);
 
 // A JPEG in CMYK with an Adobe marker (inverted samples, as common writers store them).
 Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]);
