@@ -8,10 +8,12 @@
 #include "info/EditProgram.h"
 #include "info/OleClient.h"
 #include "platform/Files.h"
+#include "platform/Signals.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -194,6 +196,18 @@ bool presentationIntoSlot0(App& app, ui::Handle picture) {
     return saved && loadEdited(app);
 }
 
+// A save of the edit and the end of its program end every wait at once (the pointer may rest on
+// a thumbnail for long), so that the main loop takes the picture back and reaps the program.
+void wakeOnEdits(App& app, const OleClient& c) {
+    app.tk.wakeOn(c.watch.descriptor(), "EDITWATCH", [watch = c.watch] { watch.drain(); });
+    try {
+        platform::catchSignal(SIGCHLD);
+        app.tk.wakeOn(platform::signalDescriptor(), "SIGNALS", platform::drainSignals);
+    } catch (const platform::PlatformError&) {
+        // the main loop's passes still see the end
+    }
+}
+
 void postUpdate(App& app, const OleClient& c) {
     ui::Event e;
     e.kind = ui::EventKind::Updated;
@@ -224,6 +238,8 @@ bool makeObject(App& app, int mode, const info::PaintProgram& program) {
         return false;
     }
     c.control = owner != 0 ? app.tk.control(owner, "OLEClient" + std::to_string(mode)) : 0;
+    if (mode == EditModeEdit)
+        wakeOnEdits(app, c);
     return true;
 }
 
@@ -351,6 +367,7 @@ void releaseEditObject(App& app, int mode) {
     if (mode == EditModeEdit) {
         app.info.edit.EditOpen = 0;
         app.info.edit.EditFile.clear();
+        app.tk.stopWaking(client(app, mode).watch.descriptor());
     }
     info::deleteObject(app.info.edit, client(app, mode));
 }

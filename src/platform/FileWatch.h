@@ -3,6 +3,7 @@
 // has written one and is done with it.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -17,8 +18,10 @@ struct FileStamp {
 
 FileStamp fileStamp(const std::string& path);
 
-// Polled: a file counts as written once it differs from the state last accepted and has then
-// stayed the same for the quiet period (a program writing it in pieces is done).
+// A file counts as written once it differs from the state last accepted and either a writer
+// closed it (or renamed a file onto its name) since, as inotify tells, or it has stayed the same
+// for the quiet period (a program writing it in pieces is done). Copies share one inotify
+// descriptor, which stays open while any copy lives.
 class FileWatch {
 public:
     FileWatch() = default;
@@ -27,21 +30,28 @@ public:
 
     // The file differs from the accepted state (finished writing or not).
     bool changed() const;
-    // Changed, and unchanged for the quiet period.
+    // Changed, and closed by its writer or unchanged for the quiet period.
     bool settled();
     // The present state becomes the accepted one.
     void accept();
-    // Asks again only after another quiet period (what was written is not usable yet).
+    // Asks again only after another write or quiet period (what was written is not usable yet).
     void wait();
+
+    // The inotify descriptor, readable when the file's folder changed; -1 without one.
+    int descriptor() const;
+    // Reads what inotify has to tell (settled() does so too).
+    void drain() const;
 
     const std::string& path() const { return path_; }
 
 private:
+    struct Notify;
     std::string path_;
     std::chrono::milliseconds quiet_{0};
     FileStamp accepted_;
     FileStamp latest_;
     std::chrono::steady_clock::time_point latestSince_{};
+    std::shared_ptr<Notify> notify_;
 };
 
 // A new folder only this user may enter, in the folder for temporary files ($TMPDIR or /tmp),

@@ -54,7 +54,8 @@ enum class EventKind {
     DropFiles,  // <FORM>_DROPFILES: files dropped on a window that accepts them
     Updated,    // <NAME>_UPDATED: raised by subsystems through postEvent
     Start,      // <FORM>_START: a modal dialog opens (its own procedure only)
-    End         // <FORM>_END: a modal dialog closes (its own procedure only)
+    End,        // <FORM>_END: a modal dialog closes (its own procedure only)
+    Wake        // <SOURCE>_WAKE: a descriptor given to wakeOn became readable
 };
 
 struct Event {
@@ -69,7 +70,7 @@ struct Event {
 };
 
 // Builds the procedure name: upper-cased source + "_" + ON, CHANGE, QUERYCLOSE, RESIZE,
-// DROPFILES, UPDATED, START or END.
+// DROPFILES, UPDATED, START, END or WAKE.
 std::string procedureName(EventKind kind, std::string_view source);
 
 enum class DrawMode { Copy, Xor };
@@ -220,6 +221,11 @@ public:
     // window-system event, pointer motion included. True when a toolkit event is pending.
     bool waitForEvent(int ms);
     void postEvent(Event event); // fills procedure and form from kind/source/window when empty
+    // Things outside the window system that every wait must see (a file written, a child ended,
+    // a signal): while fd is readable, drain runs (it must empty fd) and one <source>_WAKE
+    // event is queued unless one is queued already. Replaces an earlier wakeOn of the same fd.
+    void wakeOn(int fd, std::string source, std::function<void()> drain);
+    void stopWaking(int fd);
     // Let Qt run (painting, input) without delivering anything.
     void processPending();
     void discardEvents(); // drop every queued event

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace edit_test {
@@ -132,6 +133,21 @@ protected:
             pass();
         }
         return true;
+    }
+
+    // Waits, without passes of the loop, until done() or about fifteen seconds.
+    static bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 1500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+
+    // The process has ended and is not reaped yet.
+    static bool zombie(int pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
     }
 
     // The stand-in's arguments, once it has started.

@@ -149,18 +149,47 @@ TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
     EXPECT_TRUE(editOpen(app));
 }
 
+// Every wait asks whether an event is pending: a finished save and the program's end must be
+// pending events before any pass of the main loop looks at the edit.
+TEST_F(Edit, ASaveAndTheProgramsEndArePendingEventsForEveryWait) {
+    installStub();
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(stubArguments().size(), 2u);
+    while (t.tk.deliverEvent()) {
+    }
+    ASSERT_FALSE(t.tk.eventPending());
+
+    stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(stubFolder / "save.bmp"); }));
+    EXPECT_TRUE(t.tk.eventPending()) << "the save wakes no wait";
+    ASSERT_TRUE(runUntil([&] { return takebacks == 1; }));
+    expectShown(50, 20, inverted);
+    while (t.tk.deliverEvent()) {
+    }
+
+    const int pid = app.info.edit.Client[1].server->pid();
+    quit();
+    ASSERT_TRUE(waitFor([&] { return zombie(pid); }));
+    EXPECT_TRUE(t.tk.eventPending()) << "the program's end wakes no wait";
+    pass();
+    EXPECT_FALSE(editOpen(app));
+    EXPECT_FALSE(zombie(pid)) << "reaped";
+}
+
 TEST_F(Edit, AProgramThatSavesAndEndsAtOnceStillHandsItsPictureBack) {
     installStub();
     writeBmp("pic.bmp", 40, 30);
     open("pic.bmp");
-    app.info.edit.QuietMs = 5000; // it ends long before the save would count as settled
+    app.info.edit.QuietMs = 5000; // it may end before the save counts as settled
     EDITSTART(app, EditModeEdit);
     ASSERT_EQ(stubArguments().size(), 2u);
     stubSaves(viewer_test::bmpBytes(33, 44, 24, inverted), "last.bmp");
     ASSERT_TRUE(runUntil([&] { return !editOpen(app); }));
     expectShown(33, 44, inverted);
-    // The update the watch did not post is not taken back a second time.
-    EXPECT_EQ(takebacks, 0);
+    // Taken back once: by the watch's update, or at the program's end when there was none.
+    EXPECT_LE(takebacks, 1);
 }
 
 TEST_F(Edit, AStartAgainReplacesTheObjectAndClosingTheWindowDeletesIt) {

@@ -1,7 +1,9 @@
 // Windows, controls, menus and events of the toolkit on the offscreen platform.
 #include "ui/TestToolkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -491,6 +493,32 @@ TEST_F(Toolkit_, ThePressThatEndsADialogOrMenuReachesNothingBelow) {
         d.setButtons({});
         EXPECT_FALSE(tk.mouseDown(MouseButton::Right));
     }
+}
+
+// A readable descriptor given to wakeOn is a pending event: drained, and queued once.
+TEST_F(Toolkit_, DescriptorsWakeTheWaits) {
+    Toolkit& tk = t.tk;
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    int drains = 0;
+    tk.wakeOn(fds[0], "TESTPIPE", [&] {
+        char b[16];
+        while (::read(fds[0], b, sizeof b) > 0)
+            ++drains;
+    });
+    EXPECT_FALSE(tk.eventPending());
+    ASSERT_EQ(::write(fds[1], "a", 1), 1);
+    EXPECT_TRUE(tk.eventPending());
+    ASSERT_EQ(::write(fds[1], "b", 1), 1);
+    EXPECT_EQ(deliverAll(), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].procedure, "TESTPIPE_WAKE");
+    EXPECT_EQ(drains, 2);
+    tk.stopWaking(fds[0]);
+    ASSERT_EQ(::write(fds[1], "c", 1), 1);
+    EXPECT_FALSE(tk.eventPending());
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(ToolkitNames, ProceduresAndFilters) {

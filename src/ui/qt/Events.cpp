@@ -4,7 +4,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 namespace ui {
@@ -67,15 +69,51 @@ bool Toolkit::Impl::deliverOne(Handle onlyWindow, const std::function<void(Event
     return false;
 }
 
+void Toolkit::wakeOn(int fd, std::string source, std::function<void()> drain) {
+    stopWaking(fd);
+    if (fd < 0)
+        return;
+    Impl::Waker& w = impl_->wakers[fd];
+    w.source = std::move(source);
+    w.drain = std::move(drain);
+    w.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    Impl* impl = impl_.get();
+    QObject::connect(w.notifier.get(), &QSocketNotifier::activated, w.notifier.get(),
+                     [impl, fd] { impl->woken(fd); });
+}
+
+void Toolkit::stopWaking(int fd) {
+    impl_->wakers.erase(fd);
+}
+
+void Toolkit::Impl::woken(int fd) {
+    auto it = wakers.find(fd);
+    if (it == wakers.end())
+        return;
+    const std::string source = it->second.source;
+    if (it->second.drain)
+        it->second.drain();
+    const bool queued = std::any_of(queue.begin(), queue.end(), [&](const Event& e) {
+        return e.kind == EventKind::Wake && e.source == source;
+    });
+    if (!queued)
+        queueEvent(EventKind::Wake, 0, 0, source);
+}
+
 void Toolkit::Impl::pump() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     presentHeldDCs();
 }
 
-bool Toolkit::Impl::waitIdle(int ms) {
+bool Toolkit::Impl::hasEventFor(Handle onlyWindow) const {
+    return std::any_of(queue.begin(), queue.end(),
+                       [&](const Event& e) { return onlyWindow == 0 || e.window == onlyWindow; });
+}
+
+bool Toolkit::Impl::waitIdle(int ms, Handle onlyWindow) {
     pump();
-    if (!queue.empty() || !desk.waits() || ms <= 0)
+    if (hasEventFor(onlyWindow) || !desk.waits() || ms <= 0)
         return !queue.empty();
     QTimer timer;
     timer.setSingleShot(true);

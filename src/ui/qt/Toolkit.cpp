@@ -759,7 +759,7 @@ int Toolkit::runModal(std::string_view formName, std::function<void(Event&)> pro
             throw std::logic_error("modal dialog " + form +
                                    " is still open and nothing is left "
                                    "to end it");
-        impl_->waitIdle(10);
+        impl_->waitIdle(10, dlg); // other windows' events wait for the dialog's end
     }
     int result = impl_->find(dlg) ? impl_->get(dlg).modalResult : -1;
     run(EventKind::End);

@@ -21,6 +21,7 @@
 class QAction;
 class QMenuBar;
 class QShortcut;
+class QSocketNotifier;
 
 namespace ui {
 
@@ -109,6 +110,15 @@ public:
     std::int64_t lastPresentCheck = 0;
     std::uint64_t lastPresentedWrites = 0;
 
+    // Descriptors that wake the waits (Toolkit::wakeOn), by descriptor.
+    struct Waker {
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::string source;
+        std::function<void()> drain;
+    };
+    std::map<int, Waker> wakers;
+    void woken(int fd);
+
     // Keys held down, as the live desk's key tracker saw them (virtual-key codes).
     std::map<int, bool> keysDown;
 
@@ -160,7 +170,9 @@ public:
                     std::vector<std::string> files = {});
     bool deliverOne(Handle onlyWindow, const std::function<void(Event&)>& proc);
     void pump(); // let Qt run, present surfaces drawn through DCs
-    bool waitIdle(int ms);
+    // Waits up to ms for Qt; at once while an event (of onlyWindow, when given) is queued.
+    bool waitIdle(int ms, Handle onlyWindow = 0);
+    bool hasEventFor(Handle onlyWindow) const;
 
     // ---- drawing ----
     platform::Surface& surfaceOf(Handle h);
