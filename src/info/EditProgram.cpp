@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,6 +30,17 @@ constexpr std::array<KnownPaintProgram, 8> kPaintPrograms{{
     {"org.kde.krita.desktop", "krita"},
 }};
 
+bool hasCategory(const platform::DesktopEntry& e, std::string_view category) {
+    return std::find(e.categories.begin(), e.categories.end(), category) != e.categories.end();
+}
+
+// Image viewers are often the default for bitmaps and name RasterGraphics too, but cannot save
+// the picture back.
+bool editsPictures(const platform::DesktopEntry& e) {
+    return (hasCategory(e, "RasterGraphics") || hasCategory(e, "2DGraphics")) &&
+           !hasCategory(e, "Viewer");
+}
+
 std::optional<PaintProgram> launchableEntry(const std::string& id) {
     std::optional<platform::DesktopEntry> e = platform::findDesktopEntry(id);
     if (!e || !platform::launchable(*e))
@@ -41,7 +53,7 @@ std::optional<PaintProgram> launchableEntry(const std::string& id) {
 std::optional<PaintProgram> findPaintProgram() {
     for (std::string_view type : kBitmapTypes)
         for (const std::string& id : platform::defaultApplications(std::string(type)))
-            if (auto p = launchableEntry(id))
+            if (auto p = launchableEntry(id); p && editsPictures(*p->entry))
                 return p;
     for (const KnownPaintProgram& known : kPaintPrograms) {
         if (auto p = launchableEntry(std::string(known.entry)))

@@ -282,6 +282,7 @@ std::optional<DesktopEntry> readDesktopEntry(const std::string& path, const std:
     e.exec = unescapeValue(valueOf(*g, "Exec"));
     e.tryExec = unescapeValue(valueOf(*g, "TryExec"));
     e.hidden = valueOf(*g, "Hidden") == "true";
+    e.categories = splitList(unescapeValue(valueOf(*g, "Categories")));
     return e;
 }
 

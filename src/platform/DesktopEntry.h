@@ -11,6 +11,7 @@ struct DesktopEntry {
     std::string id;   // desktop file ID: "org.kde.kolourpaint.desktop"
     std::string path; // the file it was read from
     std::string type, name, icon, exec, tryExec;
+    std::vector<std::string> categories; // "Graphics", "RasterGraphics", "Viewer" ...
     bool hidden = false;
 };
 

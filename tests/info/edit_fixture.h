@@ -95,8 +95,9 @@ protected:
         for (char c : script.string())
             quoted += c == '"' ? std::string("\\\\\"") : std::string(1, c);
         writeText(dir / "data/applications/stub-paint.desktop",
-                  "[Desktop Entry]\nType=Application\nName=Stub Paint\nExec=\"" + quoted +
-                      "\" --edit %f\n");
+                  "[Desktop Entry]\nType=Application\nName=Stub Paint\n"
+                  "Categories=Graphics;RasterGraphics;\nExec=\"" +
+                      quoted + "\" --edit %f\n");
         writeText(dir / "config/mimeapps.list",
                   "[Default Applications]\nimage/bmp=stub-paint.desktop;\n");
     }
