@@ -63,6 +63,19 @@ cp a.bmp a.bmp.txt
 expect 1 decode a.bmp.txt no.bmp
 grep -q 'no decoder for this file name' err.txt || fail "decode a.bmp.txt: $(cat err.txt)"
 
+# Bitmaps as ImageMagick writes them (124-byte headers; 32 bits with bit fields and alpha) are
+# decoded, and a folder of them shows a page.
+mkdir written
+convert -size 20x10 gradient:red-blue written/plain.bmp
+convert -size 20x10 gradient:red-blue -alpha set -channel A -evaluate set 100% +channel \
+    written/alpha.bmp
+for f in plain alpha; do
+    expect 0 decode "written/$f.bmp" "$f-out.bmp"
+    [ "$(convert "written/$f.bmp" -alpha off -depth 8 rgb:- | md5sum)" = \
+        "$(convert "$f-out.bmp" -depth 8 rgb:- | md5sum)" ] || fail "decode of written/$f.bmp"
+done
+expect 0 page written written-page.bmp
+
 # convert: the size and format follow the arguments; an unknown extension writes nothing.
 expect 0 convert a.bmp big.png 40 20
 expect 0 info big.png
