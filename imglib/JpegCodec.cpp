@@ -1,7 +1,9 @@
 // JPEG through libjpeg-turbo. Errors leave through longjmp, so the functions that arm setjmp
 // hold no objects with destructors; everything they touch lives in a job record of the caller.
 #include "imglib/Codecs.h"
+#include "imglib/Orientation.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <exception>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <memory>
+#include <utility>
 
 namespace imglib::detail {
 namespace {
@@ -57,7 +61,9 @@ struct DecodeJob {
     platform::BitmapInfo* info = nullptr;
     std::span<std::uint8_t> block; // the caller's block once placed
     std::size_t rowBytes = 0;
-    std::exception_ptr placeFailure; // rethrown once libjpeg's state is released
+    std::exception_ptr placeFailure;    // rethrown once libjpeg's state is released
+    int orientation = 1;                // EXIF orientation; pixels leave upright
+    std::unique_ptr<TurnPipeline> turn; // for orientations 2, 3 and 5 to 8
     Status status = ErrBadData;
     std::size_t coefficientBytes = 0; // held whole by a decode of several scans (header only)
 };
@@ -73,6 +79,20 @@ std::size_t bufferedCoefficients(j_decompress_ptr c) {
     return blocks * sizeof(JBLOCK);
 }
 
+// The orientation the first EXIF segment gives.
+int orientationOf(j_decompress_ptr c) {
+    for (jpeg_saved_marker_ptr m = c->marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return exifOrientation(m->data, m->data_length);
+    return 1;
+}
+
+// Width and height of the upright picture of a stored w x h.
+std::pair<JDIMENSION, JDIMENSION> upright(const DecodeJob& job, JDIMENSION w, JDIMENSION h) {
+    return swapsSides(job.orientation) ? std::pair{h, w} : std::pair{w, h};
+}
+
 void chooseScale(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
     if (job.minWidth <= 0 && job.minHeight <= 0)
@@ -81,7 +101,8 @@ void chooseScale(DecodeJob& job) {
         c->scale_num = 1;
         c->scale_denom = denom;
         jpeg_calc_output_dimensions(c);
-        if (int(c->output_width) >= job.minWidth && int(c->output_height) >= job.minHeight)
+        const auto [w, h] = upright(job, c->output_width, c->output_height);
+        if (int(w) >= job.minWidth && int(h) >= job.minHeight)
             return;
     }
     c->scale_denom = 1;
@@ -101,7 +122,7 @@ void cmykToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, unsigned width, bool inve
 std::uint8_t* rowFromTop(DecodeJob& job, int y) {
     if (job.out)
         return job.out->rowFromTop(y);
-    const int height = int(job.cinfo.output_height);
+    const int height = int(upright(job, job.cinfo.output_width, job.cinfo.output_height).second);
     return job.block.data() + std::size_t(height - 1 - y) * job.rowBytes;
 }
 
@@ -111,7 +132,50 @@ void clearPadding(DecodeJob& job, int y, std::size_t used) {
         std::memset(rowFromTop(job, y) + used, 0, job.rowBytes - used);
 }
 
+// The upright bitmap the job decodes into.
+OrientedTarget targetOf(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    const auto [w, h] = upright(job, c->output_width, c->output_height);
+    OrientedTarget t;
+    t.bits = job.out ? job.out->bits() : job.block.data();
+    t.rowBytes = job.out ? job.out->rowBytes() : job.rowBytes;
+    t.width = int(w);
+    t.height = int(h);
+    t.pixelBytes = c->output_components == 1 ? 1 : 3;
+    t.orientation = job.orientation;
+    return t;
+}
+
+// Mirrored and turned pictures: bands of stored rows go through the pipeline to their places.
+void readTurned(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    const auto common = reinterpret_cast<j_common_ptr>(c);
+    const bool cmyk = c->out_color_space == JCS_CMYK;
+    JSAMPARRAY cmykRow =
+        cmyk ? (*c->mem->alloc_sarray)(common, JPOOL_IMAGE, c->output_width * 4, 1) : nullptr;
+    TurnPipeline& turn = *job.turn;
+    while (c->output_scanline < c->output_height) {
+        const int first = int(c->output_scanline);
+        const int count = std::min(TurnPipeline::BandRows, int(c->output_height) - first);
+        std::uint8_t* const* band = turn.band();
+        for (int i = 0; i < count; ++i) {
+            JSAMPROW row = cmyk ? cmykRow[0] : band[i];
+            if (jpeg_read_scanlines(c, &row, 1) != 1)
+                failJpeg(common);
+            if (cmyk)
+                cmykToBgr(cmykRow[0], band[i], c->output_width, c->saw_Adobe_marker);
+        }
+        turn.placeBand(first, count);
+    }
+    turn.finish();
+}
+
+// Stored rows straight into their upright rows, from the bottom for orientation 4.
 void readPixels(DecodeJob& job) {
+    if (job.turn) {
+        readTurned(job);
+        return;
+    }
     j_decompress_ptr c = &job.cinfo;
     const std::size_t used =
         std::size_t(c->output_width) * std::size_t(c->output_components == 1 ? 1 : 3);
@@ -119,8 +183,10 @@ void readPixels(DecodeJob& job) {
     JSAMPARRAY cmykRow = cmyk ? (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c),
                                                         JPOOL_IMAGE, c->output_width * 4, 1)
                               : nullptr;
+    const int height = int(c->output_height);
     while (c->output_scanline < c->output_height) {
-        const int y = int(c->output_scanline);
+        const int stored = int(c->output_scanline);
+        const int y = upsideDown(job.orientation) ? height - 1 - stored : stored;
         JSAMPROW row = cmyk ? cmykRow[0] : rowFromTop(job, y);
         if (jpeg_read_scanlines(c, &row, 1) != 1)
             failJpeg(reinterpret_cast<j_common_ptr>(c));
@@ -143,10 +209,11 @@ void describeOutput(JDIMENSION width, JDIMENSION height, int bitCount, std::int3
 // The caller's block for the rows, once the size is known and within the limits.
 Status placeBlock(DecodeJob& job, int bitCount, std::int32_t xppm, std::int32_t yppm) {
     j_decompress_ptr c = &job.cinfo;
-    if (Status s = checkSize(c->output_width, c->output_height, *job.limits))
+    const auto [w, h] = upright(job, c->output_width, c->output_height);
+    if (Status s = checkSize(w, h, *job.limits))
         return s;
-    describeOutput(c->output_width, c->output_height, bitCount, xppm, yppm, *job.info);
-    job.rowBytes = std::size_t(platform::dibRowBytes(bitCount, std::int32_t(c->output_width)));
+    describeOutput(w, h, bitCount, xppm, yppm, *job.info);
+    job.rowBytes = std::size_t(platform::dibRowBytes(bitCount, std::int32_t(w)));
     try {
         job.block = (*job.place)(*job.info);
     } catch (...) {
@@ -154,6 +221,21 @@ Status placeBlock(DecodeJob& job, int bitCount, std::int32_t xppm, std::int32_t 
         return ErrTooLarge;
     }
     return job.block.size() < job.info->bmiHeader.biSizeImage ? ErrTooLarge : 0;
+}
+
+// The pipeline of a mirrored or turned picture, the padding cleared first: the pipeline writes
+// pixels only.
+bool startTurn(DecodeJob& job) {
+    const OrientedTarget t = targetOf(job);
+    for (int y = 0; y < t.height && !job.out; ++y)
+        clearPadding(job, y, std::size_t(t.width) * std::size_t(t.pixelBytes));
+    try {
+        job.turn = std::make_unique<TurnPipeline>(t);
+    } catch (...) {
+        job.status = ErrTooLarge;
+        return false;
+    }
+    return true;
 }
 
 bool runDecode(DecodeJob& job) {
@@ -168,7 +250,9 @@ bool runDecode(DecodeJob& job) {
     job.progress.progress_monitor = jpegProgress;
     c->progress = &job.progress;
     jpeg_stdio_src(c, job.file);
+    jpeg_save_markers(c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(c, TRUE);
+    job.orientation = orientationOf(c);
 
     const bool grey = c->jpeg_color_space == JCS_GRAYSCALE;
     if (grey)
@@ -178,13 +262,16 @@ bool runDecode(DecodeJob& job) {
     else
         c->out_color_space = JCS_EXT_BGR;
     const int bitCount = grey ? 8 : 24;
-    const std::int32_t xppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->X_density) : 0;
-    const std::int32_t yppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->Y_density) : 0;
+    std::int32_t xppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->X_density) : 0;
+    std::int32_t yppm = c->saw_JFIF_marker ? pelsPerMeter(c->density_unit, c->Y_density) : 0;
+    if (swapsSides(job.orientation))
+        std::swap(xppm, yppm);
 
     if (!job.out && !job.place) {
-        if ((job.status = checkSize(c->image_width, c->image_height, *job.limits)))
+        const auto [w, h] = upright(job, c->image_width, c->image_height);
+        if ((job.status = checkSize(w, h, *job.limits)))
             return false;
-        describeOutput(c->image_width, c->image_height, bitCount, xppm, yppm, *job.info);
+        describeOutput(w, h, bitCount, xppm, yppm, *job.info);
         job.coefficientBytes = bufferedCoefficients(c);
         job.status = 0;
         return true;
@@ -196,9 +283,9 @@ bool runDecode(DecodeJob& job) {
         return false;
     chooseScale(job);
     jpeg_calc_output_dimensions(c);
+    const auto [w, h] = upright(job, c->output_width, c->output_height);
     if (job.out) {
-        if ((job.status =
-                 job.out->create(c->output_width, c->output_height, bitCount, *job.limits)))
+        if ((job.status = job.out->create(w, h, bitCount, *job.limits)))
             return false;
         job.out->setResolution(xppm, yppm);
         if (grey)
@@ -208,6 +295,9 @@ bool runDecode(DecodeJob& job) {
     }
     job.status = ErrBadData;
     jpeg_start_decompress(c);
+    const bool direct = job.orientation == 1 || job.orientation == 4;
+    if (!direct && !startTurn(job))
+        return false;
     readPixels(job);
     job.status = 0;
     return true;
@@ -219,6 +309,7 @@ Status decode(const std::string& path, DecodeJob& job) {
         return ErrOpen;
     job.file = in.file();
     const bool ok = runDecode(job);
+    job.turn.reset(); // nothing is placed once the decode has ended
     jpeg_destroy_decompress(&job.cinfo);
     if (job.placeFailure)
         std::rethrow_exception(job.placeFailure);

@@ -8,8 +8,17 @@ namespace thumbs {
 
 namespace {
 
+// Whether a w x h thumbnail has the shape of a fileW x fileH picture, within a pixel of rounding.
+// One of the other shape was made of a photo without turning it upright (by an older program,
+// or one that ignores the photo's orientation) and is made again.
+bool sameShape(int w, int h, int fileW, int fileH) {
+    const std::int64_t skew = std::int64_t(w) * fileH - std::int64_t(h) * fileW;
+    return std::abs(skew) <= std::int64_t(fileW) + fileH;
+}
+
 // A cached thumbnail serves a true-colour file whose header reads and that the library would
-// decode, when it is at least as large as the thumbnail or the file itself.
+// decode, when it has the picture's shape and is at least as large as the thumbnail or the file
+// itself.
 std::optional<imaging::ThumbPicture> fromCache(const imglib::Library& lib, const ThumbCache& cache,
                                                const DecodeJob& job, const FileStamp& stamp,
                                                const platform::BitmapInfoHeader& header) {
@@ -19,6 +28,8 @@ std::optional<imaging::ThumbPicture> fromCache(const imglib::Library& lib, const
     if (!found)
         return std::nullopt;
     const int fileHeight = std::abs(header.biHeight);
+    if (!sameShape(found->width, found->height, header.biWidth, fileHeight))
+        return std::nullopt;
     const bool wide = found->width >= job.minWidth || found->width >= header.biWidth;
     const bool tall = found->height >= job.minHeight || found->height >= fileHeight;
     if (!wide || !tall)

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace thumbstest {
 namespace {
@@ -107,6 +109,49 @@ TEST_F(ThumbCacheTest, FailuresAreRecordedAndCacheFilesAreNeverThumbnailed) {
     EXPECT_FALSE(inside.holds(images.folder() + "thumbnails/large/x.png"));
     EXPECT_TRUE(inside.holds(images.folder() + "x.png"));
     EXPECT_FALSE(inside.holds("relative/x.png"));
+}
+
+// A photo turned by its EXIF orientation: a thumbnail of the stored, sideways picture (as
+// programs that ignore the orientation make them) is made again, upright.
+TEST_F(ThumbCacheTest, ASidewaysThumbnailOfATurnedPhotoIsMadeAgain) {
+    writeJpeg("turned.jpg", 0x0000FF, 600, 400);
+    // An EXIF block holding orientation 6 (the first row is the right-hand column), after SOI.
+    const std::string exif("\xFF\xE1\x00\x22"
+                           "Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
+                           "\0\0\0\0",
+                           36);
+    const std::string path = images.folder() + "turned.jpg";
+    std::string jpeg;
+    {
+        std::ifstream in(path, std::ios::binary);
+        jpeg.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    jpeg.insert(2, exif);
+    writeBytes("turned.jpg", jpeg);
+    setMtime("turned.jpg", 1650000000);
+    const imglib::BgrPicture sideways{256, 171, std::vector<std::uint8_t>(256 * 171 * 3, 0x40)};
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(
+        imglib::encodePngWithText(
+            sideways, {{"Thumb::URI", thumbs::fileUri(path)}, {"Thumb::MTime", "1650000000"}}, png),
+        0u);
+    std::filesystem::create_directories(cacheFolder() + "/large");
+    std::ofstream(entryOf("turned.jpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    const thumbs::DecodeResult r = produce("turned.jpg", cache());
+    ASSERT_EQ(r.picture.status, 0u);
+    EXPECT_EQ(r.picture.fileHeader.biWidth, 400);
+    EXPECT_EQ(r.picture.fileHeader.biHeight, 600);
+    const auto found = cache().find(path, *thumbs::stampOf(path));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->width, 171);
+    EXPECT_EQ(found->height, 256);
+    EXPECT_NEAR(found->pixels[2], 0xFF, 6) << "red, not the sideways grey";
+    const thumbs::DecodeResult again = produce("turned.jpg", cache());
+    platform::BitmapInfoHeader served;
+    std::memcpy(&served, again.picture.description.data(), sizeof served);
+    EXPECT_EQ(served.biWidth, 171) << "the upright thumbnail serves";
 }
 
 // A cache folder that cannot be made: the page is drawn as without a cache, and nothing says so.
