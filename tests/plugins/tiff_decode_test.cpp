@@ -335,7 +335,7 @@ TEST(TiffPlugin, RefusesHostileFiles) {
         {"too wide", page(basic(30001, 1, {8}, 1, 1), {Bytes(16)})},
         {"too many pixels", page(basic(20000, 20000, {8}, 1, 1), {Bytes(16)})},
         {"unknown compression", page(basic(4, 4, {8}, 12345, 1), {Bytes(16)})},
-        {"32 bits per sample", page(basic(1, 1, {32}, 1, 1), {Bytes(4)})},
+        {"64-bit integer samples", page(basic(1, 1, {64}, 1, 1), {Bytes(8)})},
         {"LZW garbage", page(basic(4, 4, {8}, 5, 1), {Bytes(16, 0xFF)})},
     };
     for (const auto& [what, file] : hostile)
