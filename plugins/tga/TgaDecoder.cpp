@@ -36,7 +36,7 @@ std::int32_t checkType(const Header& h) {
         return trueColourBits(h.pixelBits) ? PLUGIN_OK : PLUGIN_ERR_CORRUPT;
     case 3:
     case 11:
-        return h.pixelBits == 8 ? PLUGIN_OK : PLUGIN_ERR_UNSUPPORTED;
+        return h.pixelBits == 8 || h.pixelBits == 16 ? PLUGIN_OK : PLUGIN_ERR_UNSUPPORTED;
     case 0:  // no picture in the file
     case 32: // Huffman-coded variants
     case 33:
@@ -78,7 +78,7 @@ void describe(const Header& h, const std::uint8_t* map, std::vector<std::uint8_t
     put16(&d[14], std::uint32_t(bits));
     put32(&d[20], std::uint32_t(plugin::dibStride(h.width, bits) * h.height));
     std::uint8_t* colours = d.data() + 40;
-    if (h.imageType == 3 || h.imageType == 11) {
+    if (h.grey()) {
         for (int i = 0; i < 256; ++i)
             std::memset(colours + 4 * i, i, 3);
     } else if (bits == 8) {
@@ -140,7 +140,20 @@ private:
     std::uint8_t value_[4] = {};
 };
 
+// Grey and alpha pairs as grey on white.
+void placeGreyAlpha(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
+    for (int x = 0; x < h.width; ++x, src += 2) {
+        const unsigned grey = src[0], alpha = h.alphaCounts() ? src[1] : 255;
+        dst[h.rightToLeft() ? h.width - 1 - x : x] =
+            std::uint8_t((grey * alpha + 255 * (255 - alpha) + 127) / 255);
+    }
+}
+
 void placeRow(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
+    if (h.greyAlpha()) {
+        placeGreyAlpha(h, src, dst);
+        return;
+    }
     const std::size_t n = std::size_t(h.pixelBytes());
     if (!h.rightToLeft()) {
         std::memcpy(dst, src, n * h.width);

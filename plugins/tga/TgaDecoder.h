@@ -1,6 +1,7 @@
 #pragma once
-// TGA files into bitmap descriptions: uncompressed and run-length encoded, colour-mapped and
-// grey 8-bit, true colour of 15, 16, 24 and 32 bits, any origin.
+// TGA files into bitmap descriptions: uncompressed and run-length encoded, colour-mapped 8-bit,
+// grey 8-bit and grey with alpha (16-bit, laid on white), true colour of 15, 16, 24 and 32 bits,
+// any origin.
 #include "common/Picture.h"
 
 #include <cstddef>
@@ -27,8 +28,12 @@ struct Header {
     bool rightToLeft() const { return (descriptor & 0x10) != 0; }
     int pixelBytes() const { return (pixelBits + 7) / 8; }
     int mapEntryBytes() const { return (mapEntryBits + 7) / 8; }
+    bool grey() const { return imageType == 3 || imageType == 11; }
+    // Grey and alpha bytes; the alpha counts when the descriptor gives it 8 bits.
+    bool greyAlpha() const { return grey() && pixelBits == 16; }
+    bool alphaCounts() const { return (descriptor & 0x0F) == 8; }
     // Bits per pixel of the description delivered: 8, 16, 24 or 32.
-    int outputBits() const { return pixelBits == 15 ? 16 : pixelBits; }
+    int outputBits() const { return greyAlpha() ? 8 : pixelBits == 15 ? 16 : pixelBits; }
 };
 
 inline constexpr std::size_t HeaderBytes = 18;

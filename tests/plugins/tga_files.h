@@ -23,6 +23,8 @@ struct TgaSpec {
     std::vector<std::uint32_t> map;
     // Raw pixel values (index, grey, 16-bit word, packed blue-green-red-alpha), rows top-down.
     std::vector<std::uint32_t> pixels;
+    // The descriptor gives 8 alpha bits to 32-bit and 16-bit grey pixels unless this is false.
+    bool alpha = true;
 };
 
 inline int bytesOf(int bits) {
@@ -86,7 +88,8 @@ inline Bytes makeTga(const TgaSpec& s) {
     putValue(out, std::uint32_t(s.height), 2);
     out.push_back(s.bits);
     out.push_back(
-        std::uint8_t((s.topDown ? 0x20 : 0) | (s.rightToLeft ? 0x10 : 0) | (s.bits == 32 ? 8 : 0)));
+        std::uint8_t((s.topDown ? 0x20 : 0) | (s.rightToLeft ? 0x10 : 0) |
+                     (s.alpha && (s.bits == 32 || (s.bits == 16 && s.type % 8 == 3)) ? 8 : 0)));
     out.insert(out.end(), s.id.begin(), s.id.end());
     for (std::uint32_t e : s.map)
         putValue(out, e, bytesOf(s.mapBits));

@@ -144,6 +144,53 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"rleGreyTopRtl", 11, 8, true, true}),
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// Grey with alpha (16-bit types 3 and 11): grey on white, an 8-bit grey picture; alpha the
+// descriptor does not count leaves the grey as it is.
+TEST(TgaGreyAlpha, LaysTheGreyOnWhite) {
+    struct GreyCase {
+        const char* name;
+        std::uint8_t type;
+        bool topDown, rightToLeft, alpha;
+    };
+    const GreyCase cases[] = {{"plain", 3, false, false, true},
+                              {"run-length, top-down, right to left", 11, true, true, true},
+                              {"alpha not counted", 11, false, false, false}};
+    TempFolder dir;
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    for (const GreyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TgaSpec s;
+        s.type = c.type;
+        s.bits = 16;
+        s.topDown = c.topDown;
+        s.rightToLeft = c.rightToLeft;
+        s.alpha = c.alpha;
+        // Grey in the low byte, alpha in the high one; runs of equal pixels across rows.
+        for (int i = 0; i < s.width * s.height; ++i)
+            s.pixels.push_back(i % 4 == 0 ? 0xFF30u : std::uint32_t(i * 37 % 256) << 8 | (i * 11));
+        const std::string file = dir.write("g.tga", makeTga(s));
+        PluginPictureInfo info{};
+        ASSERT_EQ(tga->getPictureInfo(file, info), 0);
+        EXPECT_EQ(info.colourDepth, 8);
+        imaging::PluginBlock d, b;
+        ASSERT_EQ(tga->getPicture(file, d, b), 0);
+        const auto desc = d.lock();
+        const auto bits = b.lock();
+        ASSERT_EQ(desc.size(), 40u + 1024u);
+        EXPECT_EQ(le(&desc[14], 2), 8u);
+        const std::size_t row = 8; // 5 pixels, padded to 4 bytes
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const std::uint32_t p = s.pixels[std::size_t(y * s.width + x)];
+                const unsigned grey = p & 0xFF, a = c.alpha ? p >> 8 : 255;
+                const unsigned want = (grey * a + 255 * (255 - a) + 127) / 255;
+                EXPECT_EQ(bits[std::size_t(s.height - 1 - y) * row + std::size_t(x)], want)
+                    << x << "," << y;
+            }
+    }
+}
+
 // Hostile files: a non-zero result, no handles, and no time spent on sizes the file cannot hold.
 TEST(TgaHostile, RefusedWithNonZeroResults) {
     TgaSpec plain;
@@ -195,7 +242,7 @@ TEST(TgaHostile, RefusedWithNonZeroResults) {
         {"no picture", header(0, 0, 2, 2, 24)},
         {"width 0", header(0, 2, 0, 2, 24)},
         {"depth 12", header(0, 2, 2, 2, 12)},
-        {"grey 16", header(0, 3, 2, 2, 16)},
+        {"grey 24", header(0, 3, 2, 2, 24)},
     };
     TempFolder dir;
     auto tga = openTga();
