@@ -1,13 +1,26 @@
 // Photoshop documents (and large documents): the merged picture at the end of the file, in
-// bitmap, grey, indexed, RGB, CMYK, duotone and multichannel modes, 8 and 16 bits per channel,
-// raw or PackBits. Layers are not read; extra (alpha) channels are left out.
+// bitmap, grey, indexed, RGB, CMYK, duotone, multichannel and Lab modes, 8 and 16 bits per
+// channel, and 32-bit floating point (linear light) in grey and RGB; raw or PackBits. Layers are
+// not read; extra (alpha) channels are left out.
 #include "common/Plugin.h"
+#include "psd/PsdColours.h"
+
+#include <cstring>
 
 namespace plugin {
 
 namespace {
 
-enum Mode { Bitmap = 0, Grey = 1, Indexed = 2, Rgb = 3, Cmyk = 4, Multichannel = 7, Duotone = 8 };
+enum Mode {
+    Bitmap = 0,
+    Grey = 1,
+    Indexed = 2,
+    Rgb = 3,
+    Cmyk = 4,
+    Multichannel = 7,
+    Duotone = 8,
+    Lab = 9
+};
 
 struct Header {
     int version = 1; // 2 for large documents
@@ -18,8 +31,10 @@ struct Header {
     const std::uint8_t* palette = nullptr; // 768 bytes: reds, greens, blues
     std::size_t dataStart = 0;
 
-    int used() const { return mode == Rgb ? 3 : mode == Cmyk ? 4 : 1; }
-    int outBits() const { return mode == Bitmap ? 1 : mode == Rgb || mode == Cmyk ? 24 : 8; }
+    int used() const { return mode == Rgb || mode == Lab ? 3 : mode == Cmyk ? 4 : 1; }
+    int outBits() const {
+        return mode == Bitmap ? 1 : mode == Rgb || mode == Cmyk || mode == Lab ? 24 : 8;
+    }
     std::size_t rowBytes() const {
         return depth == 1 ? (std::size_t(width) + 7) / 8
                           : std::size_t(width) * std::size_t(depth / 8);
@@ -39,9 +54,11 @@ bool modeKnown(int mode, int depth) {
         return depth == 8;
     case Grey:
     case Rgb:
+        return depth == 8 || depth == 16 || depth == 32;
     case Cmyk:
     case Multichannel:
     case Duotone:
+    case Lab:
         return depth == 8 || depth == 16;
     default:
         return false;
@@ -205,6 +222,60 @@ void setColours(const Header& h, Picture& pic) {
     }
 }
 
+// 8-bit value of sample x of a channel row: the high byte of 16-bit samples, linear 32-bit
+// floating point encoded as sRGB.
+std::uint8_t level(const Header& h, const std::uint8_t* plane, std::size_t x) {
+    if (h.depth == 32) {
+        std::uint32_t bits = std::uint32_t(plane[4 * x]) << 24 |
+                             std::uint32_t(plane[4 * x + 1]) << 16 |
+                             std::uint32_t(plane[4 * x + 2]) << 8 | plane[4 * x + 3];
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return psd::encodeLinear(v);
+    }
+    return plane[x * std::size_t(h.depth / 8)];
+}
+
+// Lab sample x: 0 to 1 for L, the amounts of a and b around 0 (128 or 32768 in the file).
+psd::LabSample labAt(const Header& h, const std::uint8_t* s, std::size_t plane, std::size_t x) {
+    if (h.depth == 16) {
+        const auto v = [&](int c) {
+            const std::uint8_t* p = s + std::size_t(c) * plane + 2 * x;
+            return double(p[0] << 8 | p[1]);
+        };
+        return {v(0) / 65535, (v(1) - 32768) / 256, (v(2) - 32768) / 256};
+    }
+    return {s[x] / 255.0, s[plane + x] - 128.0, s[2 * plane + x] - 128.0};
+}
+
+// One row of the channels (one after another, `rowBytes` each) into the picture's row.
+void putRow(const Header& h, const std::uint8_t* s, std::uint8_t* dst) {
+    const std::size_t plane = h.rowBytes();
+    if (h.outBits() == 1) {
+        std::copy(s, s + plane, dst);
+    } else if (h.outBits() == 8) {
+        for (std::size_t x = 0; x < h.width; ++x)
+            dst[x] = level(h, s, x);
+    } else if (h.mode == Rgb) {
+        for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
+            dst[0] = level(h, s + 2 * plane, x);
+            dst[1] = level(h, s + plane, x);
+            dst[2] = level(h, s, x);
+        }
+    } else if (h.mode == Lab) {
+        for (std::size_t x = 0; x < h.width; ++x, dst += 3)
+            psd::labToBgr(labAt(h, s, plane, x), dst);
+    } else {
+        // CMYK is stored as the complement of the ink: 255 is no ink.
+        for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
+            const unsigned k = level(h, s + 3 * plane, x);
+            dst[0] = std::uint8_t((level(h, s + 2 * plane, x) * k + 127) / 255);
+            dst[1] = std::uint8_t((level(h, s + plane, x) * k + 127) / 255);
+            dst[2] = std::uint8_t((level(h, s, x) * k + 127) / 255);
+        }
+    }
+}
+
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     Header h;
     if (const std::int32_t r = readHeader(in, h); r != PLUGIN_OK)
@@ -219,35 +290,12 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
                                        : 0))
         return PLUGIN_ERR_NO_MEMORY;
     setColours(h, pic);
-    const std::size_t step = std::size_t(h.depth / 8); // 16-bit samples: the high byte leads
     std::vector<std::uint8_t> rows(h.rowBytes() * std::size_t(h.used()));
     for (std::uint32_t y = 0; y < h.height; ++y) {
         for (int c = 0; c < h.used(); ++c)
             if (!channels.row(c, y, rows.data() + std::size_t(c) * h.rowBytes(), in))
                 return PLUGIN_ERR_CORRUPT;
-        std::uint8_t* dst = pic.row(std::int32_t(y));
-        const std::uint8_t* s = rows.data();
-        const std::size_t plane = h.rowBytes();
-        if (h.outBits() == 1) {
-            std::copy(s, s + plane, dst);
-        } else if (h.outBits() == 8) {
-            for (std::size_t x = 0; x < h.width; ++x)
-                dst[x] = s[x * step];
-        } else if (h.mode == Rgb) {
-            for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
-                dst[0] = s[2 * plane + x * step];
-                dst[1] = s[plane + x * step];
-                dst[2] = s[x * step];
-            }
-        } else {
-            // CMYK is stored as the complement of the ink: 255 is no ink.
-            for (std::size_t x = 0; x < h.width; ++x, dst += 3) {
-                const unsigned k = s[3 * plane + x * step];
-                dst[0] = std::uint8_t((s[2 * plane + x * step] * k + 127) / 255);
-                dst[1] = std::uint8_t((s[plane + x * step] * k + 127) / 255);
-                dst[2] = std::uint8_t((s[x * step] * k + 127) / 255);
-            }
-        }
+        putRow(h, rows.data(), pic.row(std::int32_t(y)));
         if ((y & 63) == 63 && !progress.rows(y + 1, h.height))
             return PLUGIN_ERR_ABORTED;
     }
@@ -256,11 +304,12 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
 
 } // namespace
 
-const Format ThisFormat = {"Photoshop documents (merged picture; 8 and 16 bits, raw and PackBits)",
-                           "*.psd",
-                           "PSD",
-                           supported,
-                           info,
-                           decode};
+const Format ThisFormat = {
+    "Photoshop documents (merged picture; 8, 16 and 32 bits, raw and PackBits)",
+    "*.psd",
+    "PSD",
+    supported,
+    info,
+    decode};
 
 } // namespace plugin

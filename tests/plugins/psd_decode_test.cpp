@@ -1,7 +1,10 @@
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace plugintest {
 namespace {
@@ -127,6 +130,69 @@ TEST(PsdPlugin, DecodesEveryVariantPixelForPixel) {
     }
 }
 
+// Big-endian 32-bit floating-point samples.
+Bytes floats(std::initializer_list<float> values) {
+    Bytes out;
+    for (const float v : values) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        putBe32(out, bits);
+    }
+    return out;
+}
+
+std::vector<int> channelsOf(std::uint32_t p) {
+    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+// Lab documents (CIE L*a*b* under D50, as Photoshop keeps them) and 32-bit documents (linear
+// light) are shown as sRGB; references: the sRGB primaries' Lab values, and sRGB's encoding.
+TEST(PsdPlugin, LabAndFloatingPointDocumentsAreShownInSrgb) {
+    ASSERT_TRUE(psd().loaded());
+    // White, black, red, green, blue; 8 bits: L 0 to 255, a and b around 128.
+    const auto l8 = [](double l) { return std::uint8_t(std::lround(l * 2.55)); };
+    const auto ab8 = [](double v) { return std::uint8_t(std::lround(v + 128)); };
+    const double lab[5][3] = {{100, 0, 0},
+                              {0, 0, 0},
+                              {54.29, 80.81, 69.89},
+                              {87.82, -79.29, 80.99},
+                              {29.57, 68.30, -112.03}};
+    const Pixels want = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    std::vector<Bytes> eight(3), sixteen(3);
+    for (const auto& c : lab) {
+        eight[0].push_back(l8(c[0]));
+        eight[1].push_back(ab8(c[1]));
+        eight[2].push_back(ab8(c[2]));
+        putBe16(sixteen[0], std::uint32_t(std::lround(c[0] * 655.35)));
+        putBe16(sixteen[1], std::uint32_t(std::lround(c[1] * 256 + 32768)));
+        putBe16(sixteen[2], std::uint32_t(std::lround(c[2] * 256 + 32768)));
+    }
+    // 8-bit a and b move saturated colours by up to half a unit, which near black in one channel
+    // is several sRGB levels.
+    for (const auto& [what, file, tolerance] :
+         {std::tuple{"Lab, 8 bits", psdFile(doc(9, 8, 5, 1, eight)), 12},
+          std::tuple{"Lab, 16 bits, PackBits", psdFile(doc(9, 16, 5, 1, sixteen, true)), 2}}) {
+        SCOPED_TRACE(what);
+        const Decoded d = psd().decode(file);
+        ASSERT_EQ(d.result, PLUGIN_OK);
+        ASSERT_EQ(d.bitCount, 24);
+        for (int x = 0; x < 5; ++x)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(channelsOf(d.pixel(x, 0))[std::size_t(i)],
+                            channelsOf(want[std::size_t(x)])[std::size_t(i)], tolerance)
+                    << "pixel " << x;
+    }
+    // Linear 0.5 is sRGB level 188 (0.7354); beyond 0 and 1 clamped.
+    const Decoded grey = psd().decode(psdFile(doc(1, 32, 5, 1, {floats({0, 0.5f, 1, 3, -1})})));
+    ASSERT_EQ(grey.result, PLUGIN_OK);
+    EXPECT_EQ(grey.bitCount, 8);
+    EXPECT_EQ(grey.pixels(), (Pixels{0, 0xBCBCBC, 0xFFFFFF, 0xFFFFFF, 0}));
+    const Decoded rgb = psd().decode(psdFile(
+        doc(3, 32, 2, 1, {floats({1, 0}), floats({0.5f, 0}), floats({0, 0.0031308f})}, true)));
+    ASSERT_EQ(rgb.result, PLUGIN_OK);
+    EXPECT_EQ(rgb.pixels(), (Pixels{0xFFBC00, 0x00000A})); // 12.92 x 0.0031308
+}
+
 TEST(PsdPlugin, RefusesTruncatedAndHostileFiles) {
     ASSERT_TRUE(psd().loaded());
     for (const PsdCase& c : cases()) {
@@ -140,8 +206,8 @@ TEST(PsdPlugin, RefusesTruncatedAndHostileFiles) {
     Bytes overrun = psdFile(doc(1, 8, 4, 1, {{1, 2, 3, 4}}, true));
     overrun[overrun.size() - 5] = 0x7F; // a literal run longer than the row
     const std::vector<std::pair<const char*, Bytes>> hostile = {
-        {"Lab mode", psdFile(doc(9, 8, 1, 1, {{0}, {0}, {0}}))},
-        {"32-bit samples", psdFile(doc(1, 32, 1, 1, {{0, 0, 0, 0}}))},
+        {"Lab, 32 bits", psdFile(doc(9, 32, 1, 1, {Bytes(4), Bytes(4), Bytes(4)}))},
+        {"CMYK, 32 bits", psdFile(doc(4, 32, 1, 1, {Bytes(4), Bytes(4), Bytes(4), Bytes(4)}))},
         {"RGB with two channels", psdFile(doc(3, 8, 1, 1, {{0}, {0}}))},
         {"indexed without colours", psdFile(doc(2, 8, 1, 1, {{0}}))},
         {"too large", psdFile(doc(1, 8, 30001, 1, {Bytes(30001)}))},
