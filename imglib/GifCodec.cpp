@@ -8,29 +8,15 @@
 namespace imglib::detail {
 namespace {
 
-// The file as giflib reads it. Writers that stop right after the last data block leave out the
-// block end and the trailer, which giflib demands once the last row is decoded; a file that ends
-// reads on as if they were there. Data cut inside the picture stays an error: the block end
-// arrives where giflib wants more codes.
-struct GifSource {
-    std::FILE* file = nullptr;
-    std::size_t endGiven = 0; // bytes of the block end and trailer handed out after the end
-};
-
 int readFromFile(GifFileType* gif, GifByteType* buffer, int length) {
-    static constexpr GifByteType End[] = {0x00, 0x3B};
-    auto* source = static_cast<GifSource*>(gif->UserData);
-    std::size_t got = std::fread(buffer, 1, std::size_t(length), source->file);
-    while (got < std::size_t(length) && source->endGiven < sizeof End)
-        buffer[got++] = End[source->endGiven++];
-    return int(got);
+    return int(std::fread(buffer, 1, std::size_t(length), static_cast<std::FILE*>(gif->UserData)));
 }
 
 class GifReader {
 public:
-    explicit GifReader(std::FILE* file) : source_{file} {
+    explicit GifReader(std::FILE* file) {
         int error = 0;
-        gif_ = DGifOpen(&source_, readFromFile, &error);
+        gif_ = DGifOpen(file, readFromFile, &error);
     }
     ~GifReader() {
         int error = 0;
@@ -42,7 +28,6 @@ public:
     GifFileType* get() const { return gif_; }
 
 private:
-    GifSource source_;
     GifFileType* gif_ = nullptr;
 };
 
@@ -99,14 +84,29 @@ std::vector<int> frameRowOrder(int height, bool interlaced) {
     return order;
 }
 
+// The frame's last pixel. With it giflib also reads past the data to the block end, which many
+// writers leave out or follow with stray bytes: the result of the call is not looked at, since
+// the pixel is in place before giflib looks further. A last code that is missing leaves the
+// pixel in the background colour.
+void readLastPixel(GifFileType* gif, GifPixelType& pixel) {
+    pixel = GifPixelType(gif->SBackGroundColor);
+    DGifGetLine(gif, &pixel, 1);
+}
+
 Status readFrame(GifFileType* gif, PackedDib& dib) {
     const GifImageDesc& frame = gif->Image;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+    const std::size_t width = static_cast<std::size_t>(frame.Width);
+    std::vector<GifPixelType> line(width);
     const std::vector<int> order = frameRowOrder(frame.Height, frame.Interlace);
-    for (const int y : order) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bool last = i + 1 == order.size();
+        // giflib reads a whole row for a length of 0: a last row of one pixel has no first part
+        const int first = last ? frame.Width - 1 : frame.Width;
+        if (first > 0 && DGifGetLine(gif, line.data(), first) == GIF_ERROR)
             return ErrBadData;
-        std::memcpy(dib.rowFromTop(frame.Top + y) + frame.Left, line.data(), line.size());
+        if (last)
+            readLastPixel(gif, line[width - 1]);
+        std::memcpy(dib.rowFromTop(frame.Top + order[i]) + frame.Left, line.data(), width);
     }
     return 0;
 }

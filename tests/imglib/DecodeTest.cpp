@@ -125,6 +125,20 @@ TEST(GifDecode, StreamsOtherReadersShow) {
         {"deferred clear", whole, true},
         {"no trailer", {whole.begin(), whole.end() - 1}, true},
         {"no block end", {whole.begin(), whole.end() - 2}, true},
+        {"a trailer but no block end",
+         [&] {
+             Bytes f(whole.begin(), whole.end() - 2);
+             f.push_back(0x3B);
+             return f;
+         }(),
+         true},
+        {"stray bytes after the data",
+         [&] {
+             Bytes f(whole.begin(), whole.end() - 2);
+             f.insert(f.end(), {0xFF, 0x13, 0x00});
+             return f;
+         }(),
+         true},
         {"cut inside the data",
          {whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)},
          false},
@@ -148,6 +162,18 @@ TEST(GifDecode, StreamsOtherReadersShow) {
         EXPECT_EQ(v.colours[200].rgbRed, 200);
         lib.DeleteDIB(h);
     }
+    // One pixel wide, the last row is its last pixel alone.
+    GifSpec narrow{
+        1, 5, 0, 0, 1, 5, 0, -1, false, {palette.begin(), palette.begin() + 16}, {1, 2, 3, 4, 5}};
+    Bytes file = gifFile(narrow);
+    file.resize(file.size() - 2);
+    writeBytes(dir.file("narrow.gif"), file);
+    const Handle h = lib.GIFtoDIB(dir.file("narrow.gif"));
+    ASSERT_FALSE(isFailure(h));
+    const View v(lib, h);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(v.index(0, y), y + 1);
+    lib.DeleteDIB(h);
 }
 
 TEST(JpegDecode, AdobeCmykBecomesBgr) {
