@@ -57,7 +57,8 @@ public:
 
     // Decoders: a handle, or a failure value.
     // JPEG: greyscale gives 8 bits with a grey ramp; colour and CMYK give 24 bits; the JFIF
-    // density becomes pels per metre.
+    // density becomes pels per metre. Every JPEG call (headerOf too) gives the picture upright:
+    // an EXIF orientation that stores it mirrored or turned is undone, sizes and pixels alike.
     Handle JPGtoDIB(const std::string& fileName);
     // PNG: palette images keep their palette (1, 2->4, 4 or 8 bits); grey gives 1, 4 or 8 bits
     // with a grey ramp; colour gives 24 bits; 16-bit samples are reduced to 8; alpha is
