@@ -207,6 +207,33 @@ TEST_F(LoadFixture, JpegPixelsArriveWholeAndAFailedJpegLeavesThePictureBefore) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), slots.PixelBuf.data()));
 }
 
+// A photo stored sideways with EXIF orientation 6: every load gives the upright sizes, the
+// header-only one (the information window's) and the reduced thumbnail's file header included.
+TEST_F(LoadFixture, ATurnedPhotoLoadsUprightForEveryPurpose) {
+    std::vector<std::uint8_t> jpeg = imaging_test::readBytes(viaLibrary("stored.jpg", 90, 50));
+    const std::uint8_t exif[] = {0xFF, 0xE1, 0, 0x22, 'E', 'x', 'i', 'f', 0, 0,    'M', 'M',
+                                 0,    0x2A, 0, 0,    0,   8,   0,   1,   1, 0x12, 0,   3,
+                                 0,    0,    0, 1,    0,   6,   0,   0,   0, 0,    0,   0};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    const std::string photo = images.write("turned.jpg", jpeg);
+    for (const std::uint8_t purpose : {1, 3}) {
+        SCOPED_TRACE(int(purpose));
+        byName(photo, purpose);
+        ASSERT_EQ(load().LoadFailed, 0);
+        EXPECT_EQ(header0().biWidth, 50);
+        EXPECT_EQ(header0().biHeight, 90);
+    }
+    app->imaging.Loader.ThumbMinWidth = 12;
+    app->imaging.Loader.ThumbMinHeight = 12;
+    byRec(photo, 2);
+    ASSERT_EQ(load().LoadFailed, 0);
+    EXPECT_EQ(header0().biWidth, 13); // a quarter of the upright 50 x 90
+    EXPECT_EQ(header0().biHeight, 23);
+    ASSERT_TRUE(app->imaging.Loader.ThumbFileHeader.has_value());
+    EXPECT_EQ(app->imaging.Loader.ThumbFileHeader->biWidth, 50);
+    EXPECT_EQ(app->imaging.Loader.ThumbFileHeader->biHeight, 90);
+}
+
 TEST_F(LoadFixture, UnloadablePluginFailsTheLoad) {
     program.write("IFPCX.SPI", {'j', 'u', 'n', 'k'});
     byName(tga("c.pcx", tga24(4, 4)));
