@@ -11,12 +11,13 @@ namespace {
 
 using Entry = std::pair<std::string_view, std::int16_t>;
 
-constexpr std::array<Entry, 64> kCommands{{
+constexpr std::array<Entry, 65> kCommands{{
     {"COMBO1_CHANGE", 1},
     {"OPENSUB_ON", 2},
     {"GFIND_ON", 3},
     {"OPTION_ON", 4},
     {"MAINFORM_RESIZE", 5},
+    {"MAINFORM_DROPFILES", 6},
     {"FORM3_DROPFILES", 6},
     {"FORM5_DROPFILES", 6},
     {"FOPENSUB_ON", 7},
@@ -116,6 +117,7 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         if (event.files.empty())
             return;
         app.core.DroppedPath = event.files.front();
+        app.core.DroppedOnFolderWindow = procedure == "MAINFORM_DROPFILES";
     }
     const std::int16_t code = commandCodeOf(procedure);
     if (procedure == "FORM7_QUERYCLOSE")

@@ -1,6 +1,7 @@
 #include "core/Commands.h"
 
 #include "core/App.h"
+#include "core/OpenFromOutside.h"
 #include "core/Shutdown.h"
 #include "fileops/ContextMenu.h"
 #include "fileops/CopyMove.h"
@@ -95,7 +96,10 @@ void RUNCOMMAND(App& app, int code) {
         snapFolderHeight(app);
         break;
     case 6:
-        OPENFILE(app, app.core.DroppedPath);
+        if (app.core.DroppedOnFolderWindow)
+            OPENPATH(app, app.core.DroppedPath);
+        else
+            OPENFILE(app, app.core.DroppedPath);
         break;
     case 7:
     case 50:

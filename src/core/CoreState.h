@@ -67,7 +67,8 @@ struct CoreState {
     // Main loop.
     std::int16_t CommandCode = 0;
     std::uint8_t RedrawPending = 0;
-    std::string DroppedPath; // first path of the last drop (command 6)
+    std::string DroppedPath;             // first path of the last drop (command 6)
+    bool DroppedOnFolderWindow = false;  // that drop opens folders too
     std::int32_t CloseRequestWindow = 0; // window of the last FORM2 close request (command 100)
     std::array<ForegroundEntry, 491> ForegroundList{};
     std::int16_t ForegroundCount = 0;

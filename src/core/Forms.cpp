@@ -13,6 +13,7 @@ ui::FormTemplate mainForm() {
     f.font = {"ＭＳ ゴシック", 18, false};
     f.menu = "FORMMENU";
     f.raisesResize = true;
+    f.acceptsFiles = true; // a folder or picture dropped here opens as from the command line
     ui::ControlTemplate combo;
     combo.kind = ui::ControlKind::Combo;
     combo.name = "COMBO1";

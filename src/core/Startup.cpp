@@ -140,14 +140,14 @@ void NOTICEWINDOW(App& app) {
 
 namespace {
 
-void fillFolderList(App& app) {
+void fillFolderList(App& app, bool showRemembered) {
     if (!platform::fileExists(app.folders.Work.folderList) || !FOLDERLOAD(app)) {
         SEARCHALL(app);
         return;
     }
     FOLDERCOMBO(app);
-    if (app.folders.FolderCount != 0 && app.folders.ShowFolder)
-        app.folders.ShowFolder();
+    if (showRemembered)
+        SHOWREMEMBERED(app);
 }
 
 } // namespace
@@ -159,7 +159,15 @@ void LOADBITMAPS(App& app) {
         app.core.CornerBitmap[i] = app.tk.loadResourceBitmap("DEGS" + std::to_string(i));
 }
 
-void STARTUP(App& app, const FileLocations& places) {
+void SHOWREMEMBERED(App& app) {
+    const ui::Handle thumbs = app.core.WindowHandle[WinThumbs];
+    if (thumbs != 0 && app.tk.exists(thumbs))
+        return;
+    if (app.folders.FolderCount != 0 && app.folders.ShowFolder)
+        app.folders.ShowFolder();
+}
+
+void STARTUP(App& app, const FileLocations& places, bool showRemembered) {
     app.folders.OnFileError = [&app](const platform::PlatformError& e) {
         return HANDLEERROR(app, e);
     };
@@ -186,7 +194,7 @@ void STARTUP(App& app, const FileLocations& places) {
     NOTICEWINDOW(app);
     PLUGCHECK(app);
     app.tk.show(folderWindow(app));
-    fillFolderList(app);
+    fillFolderList(app, showRemembered);
 }
 
 void STARTUP(App& app, const std::string& programFolder) {

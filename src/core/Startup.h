@@ -6,10 +6,13 @@ struct App;
 struct FileLocations;
 
 // Runs the start-up steps up to the main loop; the folder list is loaded or searched and the
-// remembered folder shown.
-void STARTUP(App& app, const FileLocations& places);
+// remembered folder shown (unless the caller shows another one: showRemembered false).
+void STARTUP(App& app, const FileLocations& places, bool showRemembered = true);
 // The same with every file in the program folder.
 void STARTUP(App& app, const std::string& programFolder);
+
+// Shows the folder at FolderIndex when the thumbnail window shows none yet.
+void SHOWREMEMBERED(App& app);
 
 // Loads the bitmap resources into the bitmap table and the corner bitmap table.
 void LOADBITMAPS(App& app);

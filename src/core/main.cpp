@@ -3,6 +3,7 @@
 #include "core/CommandTable.h"
 #include "core/ErrorHandler.h"
 #include "core/MainLoop.h"
+#include "core/OpenFromOutside.h"
 #include "core/Startup.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
@@ -27,32 +28,60 @@ private:
     WorkFiles work_;
 };
 
-int run(ui::Toolkit& tk, const FileLocations& places) {
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::string>& paths) {
     App app(tk);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
-    if (const auto end = runToProgramEnd(app, [&] { STARTUP(app, places); }))
+    const auto start = [&] {
+        STARTUP(app, places, paths.empty());
+        // A path that cannot be shown leaves the program as after a plain start.
+        if (!paths.empty() && !OPENPATH(app, paths.front()))
+            SHOWREMEMBERED(app);
+    };
+    if (const auto end = runToProgramEnd(app, start))
         return *end;
     return MAINLOOP(app);
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "lumicade: %s\n", what);
+    return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the toolkit, so that these need no display.
+    const CommandLine early = parseCommandLine(argumentsOf(argc, argv));
+    if (early.help || early.version) {
+        std::fputs((early.help ? usageText() : versionText()).c_str(), stdout);
+        return 0;
+    }
     platform::returnLargeFreedBlocks();
-    std::unique_ptr<ui::Toolkit> tk;
     FileLocations places;
     try {
         places = locateFiles(platform::programFolder());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Lumicade10: %s\n", e.what());
-        return 1;
+        return fail(e.what());
     }
     const WorkFolderGuard guard(places);
+    std::unique_ptr<ui::Toolkit> tk;
     try {
-        tk = ui::Toolkit::createLive(argc, argv);
+        tk = ui::Toolkit::createLive(argc, argv); // takes the toolkit's own options out of argv
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Lumicade10: %s\n", e.what());
-        return 1;
+        return fail(e.what());
     }
-    return run(*tk, places);
+    CommandLine line = parseCommandLine(argumentsOf(argc, argv));
+    if (!line.unknownOption.empty()) {
+        std::fprintf(stderr, "lumicade: unknown option %s\n%s", line.unknownOption.c_str(),
+                     usageText().c_str());
+        return 2;
+    }
+    // Taken from the current folder now: the scans change it.
+    for (std::string& path : line.paths)
+        path = absolutePath(path);
+    return run(*tk, places, line.paths);
 }

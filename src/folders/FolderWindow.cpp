@@ -214,11 +214,15 @@ void SEARCHALL(App& app) {
 }
 
 void OPENFOLDER(App& app) {
-    FolderState& st = app.folders;
     app.core.RedrawPending = 1;
     std::string picked = app.tk.folderDialog(folderWindow(app), "フォルダの選択");
     if (picked.empty())
         return;
+    OPENFOLDERAT(app, picked);
+}
+
+void OPENFOLDERAT(App& app, const std::string& picked) {
+    FolderState& st = app.folders;
     std::string root = withoutTrailingSlash(picked);
     if (root == st.HomeFolder) {
         // The saved list of the home folder; without a sound file the home folder is searched.
@@ -237,6 +241,23 @@ void OPENFOLDER(App& app) {
     }
     if (st.FolderCount != 0)
         showFolder(app);
+}
+
+bool SELECTFOLDER(App& app, const std::string& folder) {
+    FolderState& st = app.folders;
+    const std::string entry = withoutTrailingSlash(folder) + (folder == "/" ? "" : "/");
+    const auto end = st.FolderList.begin() +
+                     std::min<std::ptrdiff_t>(st.FolderCount, std::ptrdiff_t(st.FolderList.size()));
+    const auto found = std::find(st.FolderList.begin(), end, entry);
+    if (found == end)
+        return false;
+    const auto index = std::int32_t(found - st.FolderList.begin());
+    if (index != st.FolderIndex) {
+        st.FolderIndex = index;
+        FOLDERCOMBO(app);
+        showFolder(app);
+    }
+    return true;
 }
 
 int ICONHIT(App& app) {

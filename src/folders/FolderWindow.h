@@ -15,6 +15,13 @@ void SEARCHALL(App& app);
 // OPENFOLDER: searches the folder picked in the folder dialog; the home folder reloads the saved
 // list.
 void OPENFOLDER(App& app);
+// The same for a folder given without the dialog (the command line, a drop on the folder window).
+void OPENFOLDERAT(App& app, const std::string& folder);
+
+// Makes the folder (with or without its trailing "/") the one shown when the folder list holds
+// it: selected in COMBO1 and shown, unless it is already the selected one. False when the list
+// does not hold it.
+bool SELECTFOLDER(App& app, const std::string& folder);
 
 // -1, or 0 while the pointer is over the open-folder button.
 int ICONHIT(App& app);

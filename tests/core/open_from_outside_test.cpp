@@ -1,0 +1,138 @@
+// Paths given from outside: the command line and a drop on the folder window.
+#include "CoreFixture.h"
+#include "core/MainLoop.h"
+#include "core/OpenFromOutside.h"
+#include "core/Startup.h"
+#include "ui/Toolkit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OutsideFixture : CoreFixture {
+    OutsideFixture() {
+        writeBytes(home.path() / "photos/a.bmp", tinyBmp());
+        writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
+        writeBytes(home.path() / "photos/trip/b2.bmp", tinyBmp());
+        writeBytes(home.path() / "elsewhere/c.bmp", tinyBmp());
+        writeBytes(home.path() / "elsewhere/d.bmp", tinyBmp());
+        writeBytes(home.path() / "elsewhere/inner/e.bmp", tinyBmp());
+        writeBytes(home.path() / "elsewhere/notes.txt", "text");
+        writeBytes(home.path() / "elsewhere/empty.bmp", "");
+        STARTUP(app, program.folder());
+    }
+    std::string path(const std::string& relative) const { return home.folder() + relative; }
+    std::string thumbsTitle() const { return title(WinThumbs); }
+    std::string imageTitle() const { return title(WinImage); }
+    std::string title(int window) const {
+        const ui::Handle h = app.core.WindowHandle[window];
+        return h != 0 && t.tk.exists(h) ? t.tk.text(h) : std::string();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const ui::DialogRecord& r : t.desk.shown())
+            if (r.kind == ui::DialogKind::MessageBox)
+                texts.push_back(r.title + " | " + r.text);
+        return texts;
+    }
+};
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+TEST(CommandLine, OptionsAndPaths) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+        std::string unknown;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {{}, false, false, "", {}},
+        {{"a.jpg", "b.jpg"}, false, false, "", {"a.jpg", "b.jpg"}},
+        {{"--help"}, true, false, "", {}},
+        {{"-h", "x"}, true, false, "", {"x"}},
+        {{"--version"}, false, true, "", {}},
+        {{"--frobnicate", "x", "-q"}, false, false, "--frobnicate", {"x"}},
+        {{"--", "--help", "-"}, false, false, "", {"--help", "-"}},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
+        EXPECT_EQ(line.unknownOption, c.unknown);
+        EXPECT_EQ(line.paths, c.paths);
+    }
+    EXPECT_EQ(absolutePath("/a/./b/../c/"), "/a/c");
+    EXPECT_EQ(absolutePath("/"), "/");
+    EXPECT_EQ(absolutePath("x/y"), (fs::current_path() / "x/y").string());
+}
+
+TEST(OpenPath, AFileShowsItsFolderAndItselfWithTheListsStepping) {
+    OutsideFixture f;
+    ASSERT_TRUE(startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("elsewhere ")));
+
+    EXPECT_TRUE(OPENPATH(f.app, f.path("photos/trip/b2.bmp")));
+    EXPECT_TRUE(f.messages().empty()) << f.messages().front();
+    EXPECT_TRUE(startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("photos/trip ")))
+        << f.thumbsTitle();
+    EXPECT_EQ(f.imageTitle(), "個別画像ウィンドウ - " + f.path("photos/trip/b2.bmp"));
+    EXPECT_EQ(f.app.viewer.NavigationEnabled, -1) << "b.bmp and b2.bmp step through";
+    // The folder list is the one the folder dialog makes of that folder.
+    EXPECT_EQ(f.app.folders.FolderList, std::vector<std::string>{f.path("photos/trip/")});
+    EXPECT_EQ(f.app.folders.ScanRoot, f.path("photos/trip"));
+
+    // The first folder of a list from a folder above it is not the file's: it is chosen.
+    EXPECT_TRUE(OPENPATH(f.app, f.path("elsewhere/inner/e.bmp")));
+    EXPECT_TRUE(
+        startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("elsewhere/inner ")));
+}
+
+TEST(OpenPath, AFolderShowsItself) {
+    OutsideFixture f;
+    EXPECT_TRUE(OPENPATH(f.app, f.path("elsewhere/inner/")));
+    EXPECT_TRUE(
+        startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("elsewhere/inner ")))
+        << f.thumbsTitle();
+    EXPECT_EQ(f.imageTitle(), "");
+}
+
+TEST(OpenPath, WhatCannotBeShownIsNamedAndChangesNothing) {
+    struct Case {
+        std::string relative;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing.jpg", "ファイルがありません | %\rが見つかりません。"},
+        {"elsewhere/notes.txt", "画像形式の不一致 | %\rは処理対象となる画像形式ではありません。"},
+        {"elsewhere/empty.bmp", "画像形式の不一致 | %\rは処理対象となる画像形式ではありません。"},
+        {"nowhere/", "ファイルがありません | %\rが見つかりません。"},
+    };
+    for (const Case& c : cases) {
+        OutsideFixture f;
+        const auto list = f.app.folders.FolderList;
+        const std::string before = f.thumbsTitle();
+        f.t.desk.queueAnswer(ui::Answer::Ok);
+        EXPECT_FALSE(OPENPATH(f.app, f.path(c.relative)));
+        std::string expected = c.message;
+        std::string named = f.path(c.relative);
+        if (named.back() == '/')
+            named.pop_back();
+        expected.replace(expected.find('%'), 1, named);
+        EXPECT_EQ(f.messages(), std::vector<std::string>{expected}) << c.relative;
+        EXPECT_EQ(f.app.folders.FolderList, list);
+        EXPECT_EQ(f.thumbsTitle(), before);
+    }
+}
+
+TEST(OpenPath, AFolderDroppedOnTheFolderWindowOpensAsFromTheCommandLine) {
+    OutsideFixture f;
+    f.t.tk.dropFiles(f.app.core.WindowHandle[WinFolder], {f.path("elsewhere")});
+    for (int pass = 0; pass < 5; ++pass)
+        MAINPASS(f.app);
+    EXPECT_TRUE(startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("elsewhere ")))
+        << f.thumbsTitle();
+}
