@@ -10,7 +10,14 @@ source "$(dirname "$0")/lib.sh"
 user=65534
 
 work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+finish() {
+    local rc=$?
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    # What the program said, for a failure that is not its own message.
+    [ $rc -ne 0 ] && [ -f "$work/program.log" ] && tail -n 40 "$work/program.log" >&2
+    rm -rf "$work"
+}
+trap finish EXIT
 chmod 755 "$work"
 case $mode in
 install) cmake --install "$build" --prefix "$work/root/usr" >/dev/null ;;
@@ -47,7 +54,7 @@ listing() { (cd "$program_folder" && find . -printf '%p %s %T@\n' | sort); }
 
 as_user test ! -w "$program_folder" || { echo "the user may write the program folder" >&2; exit 1; }
 before=$(listing)
-as_user "$prefix/bin/lumicade" &
+as_user "$prefix/bin/lumicade" >"$work/program.log" 2>&1 &
 pid=$!
 win=$(window_named "フォルダウィンドウ - フォルダ総数＝1")
 window_named "サムネイル画像ウィンドウ - $work/home/photos " >/dev/null
