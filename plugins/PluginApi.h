@@ -12,6 +12,13 @@
  *                   information header, then the colour table) and the pixel rows (bottom row
  *                   first, rows padded to 4 bytes, as the description says).
  *
+ * Two entry points are optional (a plug-in without them is used as before):
+ *
+ *   GetPluginFlags  PLUGIN_FLAG_ bits: whether the host may call the plug-in from several
+ *                   threads at once, and whether GetPictureInfo tells the whole description;
+ *   GetThumbnail    a picture for a thumbnail: what the file already holds (an embedded preview,
+ *                   a thumbnail image) or a reduced decode, where that is large enough.
+ *
  * Memory handles are allocated by the plug-in and belong to the caller once GetPicture returns;
  * the caller reads them through PluginLockMemory and gives each back with PluginFreeMemory of the
  * same plug-in, so memory never crosses allocators.
@@ -62,6 +69,15 @@ enum {
     PLUGIN_INFO_FORMAT = 3     /* name of the format */
 };
 
+/* Bits of GetPluginFlags. */
+enum {
+    /* Every entry point may run on several threads at once. */
+    PLUGIN_FLAG_THREAD_SAFE = 1,
+    /* GetPicture delivers 24-bit pictures without a colour table, of the size and densities
+     * GetPictureInfo tells: the description follows from the information alone. */
+    PLUGIN_FLAG_INFO_DESCRIBES = 2
+};
+
 /* Picture information: 26 bytes, no padding. */
 #pragma pack(push, 1)
 typedef struct PluginPictureInfo {
@@ -107,6 +123,17 @@ typedef void* (*PluginLockMemoryFn)(PluginHandle handle, uint64_t* bytes);
 /* Gives a handle back; a null handle is ignored. */
 typedef void (*PluginFreeMemoryFn)(PluginHandle handle);
 
+/* Optional: the plug-in's PLUGIN_FLAG_ bits; a plug-in without it has none. */
+typedef uint32_t (*GetPluginFlagsFn)(void);
+
+/* Optional: a picture for a thumbnail of at least minWidth x minHeight pixels, as GetPicture
+ * delivers pictures: one the file holds or a reduced decode when that is at least as large (or
+ * as large as the picture itself), else the whole picture. *info describes the whole picture as
+ * GetPictureInfo does, whatever the delivered picture's size. */
+typedef int32_t (*GetThumbnailFn)(const void* source, int64_t offsetOrLength, uint32_t flags,
+                                  int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
+                                  PluginHandle* description, PluginHandle* bits);
+
 #ifdef LUMICADE_PLUGIN_IMPLEMENTATION
 /* Declarations a plug-in defines. */
 PLUGIN_EXPORT int32_t PluginApiVersion(void);
@@ -119,6 +146,10 @@ PLUGIN_EXPORT int32_t GetPicture(const void* source, int64_t offsetOrLength, uin
                                  PluginProgress progress, intptr_t userData);
 PLUGIN_EXPORT void* PluginLockMemory(PluginHandle handle, uint64_t* bytes);
 PLUGIN_EXPORT void PluginFreeMemory(PluginHandle handle);
+PLUGIN_EXPORT uint32_t GetPluginFlags(void);
+PLUGIN_EXPORT int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
+                                   int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
+                                   PluginHandle* description, PluginHandle* bits);
 #endif
 
 #ifdef __cplusplus

@@ -81,6 +81,29 @@ void Picture::setDensity(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter)
     put32(description_.data() + 28, std::uint32_t(yPelsPerMeter));
 }
 
+void putRgbRow(const std::uint8_t* src, int channels, std::int32_t width, std::uint8_t* dst) {
+    if (channels == 3) {
+        for (std::int32_t x = 0; x < width; ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+        return;
+    }
+    for (std::int32_t x = 0; x < width; ++x, src += 4, dst += 3) {
+        const std::uint32_t a = src[3];
+        const std::uint32_t under = 255 * (255 - a);
+        dst[0] = std::uint8_t((src[2] * a + under + 127) / 255);
+        dst[1] = std::uint8_t((src[1] * a + under + 127) / 255);
+        dst[2] = std::uint8_t((src[0] * a + under + 127) / 255);
+    }
+}
+
+void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels) {
+    for (std::int32_t y = 0; y < pic.height(); ++y)
+        putRgbRow(src + std::size_t(y) * rowBytes, channels, pic.width(), pic.row(y));
+}
+
 void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount) {
     std::memset(&info, 0, sizeof info);
     info.width = width;

@@ -108,6 +108,13 @@ inline std::size_t dibStride(std::int64_t width, int bitCount) {
 // Fills a picture information record for the host.
 void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount);
 
+// A row of 8-bit samples, red first, with channels 3 (RGB) or 4 (RGBA, not premultiplied) into
+// the blue, green, red of a 24-bit row; transparent pixels are laid on white.
+void putRgbRow(const std::uint8_t* src, int channels, std::int32_t width, std::uint8_t* dst);
+
+// Fills a 24-bit picture from rows of 8-bit samples (top row first, rowBytes apart).
+void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels);
+
 // Scales a sample of 0..maxValue to 0..255, rounding to nearest.
 inline std::uint8_t scaleSample(std::uint32_t v, std::uint32_t maxValue) {
     if (v >= maxValue)

@@ -24,6 +24,12 @@ struct Format {
     // Whether IsSupported also asks that a file name it is given has one of the patterns'
     // extensions, for formats whose first bytes say too little to tell them apart.
     bool nameRequired = false;
+    // PLUGIN_FLAG_ bits of the plug-in.
+    std::uint32_t flags = 0;
+    // A picture for a thumbnail of at least minWidth x minHeight, with info of the whole picture;
+    // without it GetThumbnail decodes the whole picture.
+    std::int32_t (*thumbnail)(Bytes input, int minWidth, int minHeight, PluginPictureInfo& info,
+                              Picture& out) = nullptr;
 };
 
 extern const Format ThisFormat;

@@ -128,6 +128,31 @@ PluginHandle newHandle(std::vector<std::uint8_t>&& bytes) {
     return new (std::nothrow) PluginMemory{std::move(bytes)};
 }
 
+// The picture's two blocks as handles for the caller.
+std::int32_t handOver(Picture& picture, PluginHandle* description, PluginHandle* bits) {
+    PluginHandle d = newHandle(std::move(picture.description()));
+    PluginHandle b = newHandle(std::move(picture.bits()));
+    if (d == nullptr || b == nullptr) {
+        delete d;
+        delete b;
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    *description = d;
+    *bits = b;
+    return PLUGIN_OK;
+}
+
+// A thumbnail where the format makes one, else the information and the whole picture.
+std::int32_t thumbnailOf(Bytes in, int minWidth, int minHeight, PluginPictureInfo& info,
+                         Picture& picture) {
+    if (ThisFormat.thumbnail != nullptr)
+        return ThisFormat.thumbnail(in, minWidth, minHeight, info, picture);
+    if (const std::int32_t r = ThisFormat.info(in, info); r != PLUGIN_OK)
+        return r;
+    Progress none;
+    return ThisFormat.decode(in, picture, none);
+}
+
 } // namespace
 
 } // namespace plugin
@@ -184,16 +209,34 @@ int32_t GetPicture(const void* source, int64_t offsetOrLength, uint32_t flags,
     } catch (const std::bad_alloc&) {
         return PLUGIN_ERR_NO_MEMORY;
     }
-    PluginHandle d = plugin::newHandle(std::move(picture.description()));
-    PluginHandle b = plugin::newHandle(std::move(picture.bits()));
-    if (d == nullptr || b == nullptr) {
-        delete d;
-        delete b;
+    return plugin::handOver(picture, description, bits);
+}
+
+uint32_t GetPluginFlags(void) {
+    return plugin::ThisFormat.flags;
+}
+
+int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags, int32_t minWidth,
+                     int32_t minHeight, PluginPictureInfo* info, PluginHandle* description,
+                     PluginHandle* bits) {
+    if (info == nullptr || description == nullptr || bits == nullptr || minWidth < 0 ||
+        minHeight < 0)
+        return PLUGIN_ERR_ARGUMENT;
+    *description = nullptr;
+    *bits = nullptr;
+    plugin::Input input;
+    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+        return r;
+    plugin::Picture picture;
+    try {
+        if (const int32_t r =
+                plugin::thumbnailOf(input.bytes(), minWidth, minHeight, *info, picture);
+            r != PLUGIN_OK)
+            return r;
+    } catch (const std::bad_alloc&) {
         return PLUGIN_ERR_NO_MEMORY;
     }
-    *description = d;
-    *bits = b;
-    return PLUGIN_OK;
+    return plugin::handOver(picture, description, bits);
 }
 
 void* PluginLockMemory(PluginHandle handle, uint64_t* bytes) {

@@ -28,7 +28,13 @@ int formatOfPosition(int p) {
         return p - 10;
     if (p <= 32)
         return 19;
-    return p - 13;
+    if (p <= 36)
+        return p - 13;
+    if (p <= 39)
+        return 24; // heic, heif, avif
+    if (p <= 41)
+        return p - 15; // webp, jxl
+    return 27;         // camera raw
 }
 
 // 1-based position of the extension in ExtensionTable, 0 when it stops at "END".

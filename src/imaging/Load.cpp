@@ -19,7 +19,7 @@ namespace imaging {
 namespace {
 
 constexpr int FirstPluginPosition = 10;
-constexpr int LastPosition = 36;
+constexpr int LastPosition = 50;
 
 // Plug-in file of each extension-table position from 10 on, as the loader names it.
 constexpr std::array<std::string_view, LastPosition - FirstPluginPosition + 1> PositionPlugins{
@@ -27,7 +27,9 @@ constexpr std::array<std::string_view, LastPosition - FirstPluginPosition + 1> P
     "Ifpict.spi", "ifxld4.spi", "ifSunRAS.spi", "ifSunRAS.spi", "ifpcx.spi",   "ifpsd.spi",
     "Ifpcd.spi",  "ifcamf.spi", "iftiff6.spi",  "iftiff6.spi",  "iftiff6.spi", "iffxt.spi",
     "ifWMF.spi",  "ifpnm.spi",  "ifpnm.spi",    "ifpnm.spi",    "ifpnm.spi",   "emf.spi",
-    "ifgpx.spi",  "ifxpm.spi",  "ifpms.spi"};
+    "ifgpx.spi",  "ifxpm.spi",  "ifpms.spi",    "ifheif.spi",   "ifheif.spi",  "ifheif.spi",
+    "ifwebp.spi", "ifjxl.spi",  "ifraw.spi",    "ifraw.spi",    "ifraw.spi",   "ifraw.spi",
+    "ifraw.spi",  "ifraw.spi",  "ifraw.spi",    "ifraw.spi",    "ifraw.spi"};
 
 using Decoder = imglib::Handle (imglib::Library::*)(const std::string&);
 
@@ -183,6 +185,23 @@ void loadWithPlugin(App& app, std::string_view pluginFile) {
     SPIPOST(app.imaging, call);
 }
 
+bool wantsThumbnail(const ImagingState& st) {
+    return st.Load.LoadPurpose == 0 &&
+           (st.Loader.ThumbMinWidth > 0 || st.Loader.ThumbMinHeight > 0);
+}
+
+// A thumbnail from a plug-in that makes them; false, with nothing done, for one that does not.
+bool loadPluginThumbnail(App& app, std::string_view pluginFile) {
+    ImagingState& st = app.imaging;
+    const PluginModule* plugin =
+        st.Loader.Plugins.find(app.folders.Work.pluginFolders, std::string(pluginFile));
+    if (plugin == nullptr || !plugin->makesThumbnails())
+        return false;
+    ADOPTTHUMB(st, pluginThumbnail(*plugin, st.Load.SourceFileName, st.Loader.ThumbMinWidth,
+                                   st.Loader.ThumbMinHeight));
+    return true;
+}
+
 // The colour reduction of plug-in formats: through a work bitmap file and the library. Skipped
 // for the header-only purpose, which leaves no pixels to write.
 void reduceThroughWorkFile(App& app) {
@@ -255,6 +274,11 @@ PluginCall runPlugin(App& app, std::string_view pluginFile) {
     call.infoResult = plugin->getPictureInfo(st.Load.SourceFileName, st.Loader.PictureInfo);
     if (call.infoResult != 0)
         return call;
+    if (st.Load.LoadPurpose == 3 && (plugin->flags() & PLUGIN_FLAG_INFO_DESCRIBES) != 0) {
+        call.described = headerFromInfo(st.Loader.PictureInfo);
+        call.pictureResult = 0;
+        return call;
+    }
     call.pictureResult = plugin->getPicture(st.Load.SourceFileName, call.description, call.bits);
     return call;
 }
@@ -262,6 +286,8 @@ PluginCall runPlugin(App& app, std::string_view pluginFile) {
 void SPIPOST(ImagingState& st, PluginCall& call) {
     if (call.infoResult != 0 || call.pictureResult != 0) {
         st.Load.LoadFailed = 1;
+    } else if (call.described) {
+        DIBIMPORT(st, {reinterpret_cast<const std::uint8_t*>(&*call.described), 40}, {});
     } else {
         DIBIMPORT(st, call.description.lock(), call.bits.lock());
     }
@@ -330,7 +356,10 @@ void LOADBYREC(App& app) {
             return;
         importMapped(st, h);
         lib.DeleteDIB(h);
-    } else if (format >= 5 && format <= 23) {
+    } else if (format >= 5 && format <= LastImageFormat && wantsThumbnail(st) &&
+               loadPluginThumbnail(app, PluginLoadTable[std::size_t(format - 5)])) {
+        return; // ADOPTTHUMB made the palette
+    } else if (format >= 5 && format <= LastImageFormat) {
         loadWithPlugin(app, PluginLoadTable[std::size_t(format - 5)]);
     } else {
         load.LoadFailed = 1;

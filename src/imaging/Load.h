@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,15 +17,15 @@ struct App;
 
 namespace imaging {
 
-// Plug-in files as the loader names them, by ImageFormat - 5 (formats 5 to 23); found in the
+// Plug-in files as the loader names them, by ImageFormat - 5 (formats 5 to 27); found in the
 // program folder ignoring case.
-inline constexpr std::array<std::string_view, 19> PluginLoadTable{
-    "Ifmag.spi",  "Ifpi.spi",     "Ifpic2.spi", "ifTGA.spi", "Ifpict.spi",
-    "ifxld4.spi", "ifSunRAS.spi", "ifpcx.spi",  "ifpsd.spi", "Ifpcd.spi",
-    "ifcamf.spi", "iftiff6.spi",  "iffxt.spi",  "ifWMF.spi", "ifpnm.spi",
-    "emf.spi",    "ifgpx.spi",    "ifxpm.spi",  "ifpms.spi"};
+inline constexpr std::array<std::string_view, 23> PluginLoadTable{
+    "Ifmag.spi",    "Ifpi.spi",   "Ifpic2.spi", "ifTGA.spi", "Ifpict.spi", "ifxld4.spi",
+    "ifSunRAS.spi", "ifpcx.spi",  "ifpsd.spi",  "Ifpcd.spi", "ifcamf.spi", "iftiff6.spi",
+    "iffxt.spi",    "ifWMF.spi",  "ifpnm.spi",  "emf.spi",   "ifgpx.spi",  "ifxpm.spi",
+    "ifpms.spi",    "ifheif.spi", "ifwebp.spi", "ifjxl.spi", "ifraw.spi"};
 
-// The plug-in file LOADBYNAME uses for an extension-table position (10 to 36).
+// The plug-in file LOADBYNAME uses for an extension-table position (10 to 50).
 std::string_view pluginForPosition(int position);
 
 // LOADBYNAME: loads Load.SourceFileName with the decoder of its extension (compared in lower
@@ -36,7 +37,8 @@ void LOADBYNAME(App& app);
 
 // LOADBYREC: loads Load.SourceFileName with the decoder of the format of ImageList entry
 // Load.CurrentEntry; never reduces colours. For thumbnails (purpose 0) with Loader.ThumbMinWidth
-// or ThumbMinHeight set, library formats go through decodeForThumbnail and ADOPTTHUMB.
+// or ThumbMinHeight set, library formats go through decodeForThumbnail and plug-ins that make
+// thumbnails through pluginThumbnail, then ADOPTTHUMB.
 void LOADBYREC(App& app);
 
 // DIBCHECK: false, with the load failure flag set, for 0 and the library's failure values.
@@ -58,10 +60,14 @@ struct PluginCall {
     std::int32_t pictureResult = -1; // GetPicture; -1 when it was not called
     PluginBlock description;
     PluginBlock bits;
+    // For the header-only purpose, from the information of a plug-in whose information
+    // describes its pictures; GetPicture is then not called.
+    std::optional<platform::BitmapInfoHeader> described;
 };
 
 // The call sequence on Load.SourceFileName: GetPluginInfo, GetPictureInfo, then GetPicture when
-// that succeeded. A missing or unloadable plug-in gives failing results.
+// that succeeded (for the header-only purpose not when the information describes the picture).
+// A missing or unloadable plug-in gives failing results.
 PluginCall runPlugin(App& app, std::string_view pluginFile);
 
 // SPIPOST: checks the results, imports the plug-in's picture and gives its handles back.

@@ -80,12 +80,18 @@ bool PluginModule::bind() {
     PluginApiVersionFn version = nullptr;
     if (!symbol(library_, "PluginApiVersion", version) || version() != PLUGIN_API_VERSION)
         return false;
-    return symbol(library_, "GetPluginInfo", getPluginInfo_) &&
-           symbol(library_, "IsSupported", isSupported_) &&
-           symbol(library_, "GetPictureInfo", getPictureInfo_) &&
-           symbol(library_, "GetPicture", getPicture_) &&
-           symbol(library_, "PluginLockMemory", lock_) &&
-           symbol(library_, "PluginFreeMemory", free_);
+    const bool bound = symbol(library_, "GetPluginInfo", getPluginInfo_) &&
+                       symbol(library_, "IsSupported", isSupported_) &&
+                       symbol(library_, "GetPictureInfo", getPictureInfo_) &&
+                       symbol(library_, "GetPicture", getPicture_) &&
+                       symbol(library_, "PluginLockMemory", lock_) &&
+                       symbol(library_, "PluginFreeMemory", free_);
+    // The optional entry points of plug-ins that have them.
+    GetPluginFlagsFn flags = nullptr;
+    if (symbol(library_, "GetPluginFlags", flags))
+        flags_ = flags();
+    symbol(library_, "GetThumbnail", getThumbnail_);
+    return bound;
 }
 
 PluginModule::~PluginModule() {
@@ -114,6 +120,20 @@ std::int32_t PluginModule::getPicture(const std::string& fileName, PluginBlock& 
     const std::int32_t result =
         getPicture_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, &d, &b, nullptr, 0);
     // Whatever came back is ours to give back, even alongside a failure.
+    description = PluginBlock(this, d);
+    bits = PluginBlock(this, b);
+    return result;
+}
+
+std::int32_t PluginModule::getThumbnail(const std::string& fileName, int minWidth, int minHeight,
+                                        PluginPictureInfo& info, PluginBlock& description,
+                                        PluginBlock& bits) const {
+    if (getThumbnail_ == nullptr)
+        return PLUGIN_ERR_UNSUPPORTED;
+    PluginHandle d = nullptr;
+    PluginHandle b = nullptr;
+    const std::int32_t result =
+        getThumbnail_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, minWidth, minHeight, &info, &d, &b);
     description = PluginBlock(this, d);
     bits = PluginBlock(this, b);
     return result;

@@ -52,6 +52,16 @@ public:
     std::int32_t getPicture(const std::string& fileName, PluginBlock& description,
                             PluginBlock& bits) const;
 
+    // PLUGIN_FLAG_ bits; 0 for a plug-in that tells none.
+    std::uint32_t flags() const { return flags_; }
+    bool threadSafe() const { return (flags_ & PLUGIN_FLAG_THREAD_SAFE) != 0; }
+    // Whether the plug-in makes thumbnails of its own (GetThumbnail).
+    bool makesThumbnails() const { return getThumbnail_ != nullptr; }
+    // A picture of at least minWidth x minHeight for a thumbnail; info describes the whole one.
+    std::int32_t getThumbnail(const std::string& fileName, int minWidth, int minHeight,
+                              PluginPictureInfo& info, PluginBlock& description,
+                              PluginBlock& bits) const;
+
 private:
     friend class PluginBlock;
     explicit PluginModule(void* library) : library_(library) {}
@@ -64,6 +74,8 @@ private:
     GetPictureFn getPicture_ = nullptr;
     PluginLockMemoryFn lock_ = nullptr;
     PluginFreeMemoryFn free_ = nullptr;
+    GetThumbnailFn getThumbnail_ = nullptr; // optional
+    std::uint32_t flags_ = 0;
 };
 
 // Plug-ins stay loaded for the run once opened, by full path.

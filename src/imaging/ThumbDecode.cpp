@@ -4,6 +4,7 @@
 #include "imaging/Load.h"
 #include "imaging/Slots.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,7 +58,73 @@ void takeHandle(imglib::Library& lib, imglib::Handle h, ThumbPicture& out) {
     lib.DeleteDIB(h);
 }
 
+// The library's failure value nearest to a plug-in's result.
+std::uint32_t statusOfPlugin(std::int32_t result) {
+    switch (result) {
+    case PLUGIN_OK:
+        return 0;
+    case PLUGIN_ERR_READ:
+        return imglib::ErrOpen;
+    case PLUGIN_ERR_NO_MEMORY:
+        return imglib::ErrTooLarge;
+    case PLUGIN_ERR_UNSUPPORTED:
+        return imglib::ErrUnsupported;
+    default:
+        return imglib::ErrBadData;
+    }
+}
+
+std::int32_t pelsPerMeter(std::uint16_t perInch) {
+    return std::int32_t(perInch / 0.0254 + 0.5);
+}
+
 } // namespace
+
+platform::BitmapInfoHeader headerFromInfo(const PluginPictureInfo& info) {
+    platform::BitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = info.width;
+    h.biHeight = info.height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = platform::BI_RGB;
+    h.biSizeImage = std::uint32_t(computedImageSize(h));
+    h.biXPelsPerMeter = pelsPerMeter(info.xDensity);
+    h.biYPelsPerMeter = pelsPerMeter(info.yDensity);
+    return h;
+}
+
+ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path, int minWidth,
+                             int minHeight, const Admit& admit) {
+    ThumbPicture out;
+    PluginPictureInfo info{};
+    PluginBlock description;
+    PluginBlock bits;
+    out.status =
+        statusOfPlugin(plugin.getThumbnail(path, minWidth, minHeight, info, description, bits));
+    if (out.status != 0)
+        return out;
+    const std::span<const std::uint8_t> d = description.lock();
+    const std::span<const std::uint8_t> p = bits.lock();
+    if (admit && !admit(p.size())) {
+        out.abandoned = true;
+        return out;
+    }
+    try {
+        out.description.assign(d.begin(), d.end());
+        out.pixels.assign(p.begin(), p.end());
+    } catch (const std::bad_alloc&) {
+        out.status = imglib::ErrTooLarge;
+        return out;
+    }
+    platform::BitmapInfoHeader delivered{};
+    std::memcpy(&delivered, d.data(), std::min(d.size(), sizeof delivered));
+    out.fileHeader = headerFromInfo(info);
+    out.reduced = delivered.biWidth != info.width || delivered.biHeight != info.height;
+    if (!out.reduced)
+        out.fileHeader = delivered;
+    return out;
+}
 
 bool withinLimits(const platform::BitmapInfoHeader& h, const imglib::Limits& limits) {
     const std::int64_t w = h.biWidth;

@@ -3,6 +3,7 @@
 // the format's decoder can (JPEG DCT scaling), with the file's own information header beside
 // them. The load dispatch and the page's decode-ahead adopt them into slot 0 the same way.
 #include "imaging/ImagingState.h"
+#include "imaging/PluginHost.h"
 #include "imglib/ImgLib.h"
 #include "imglib/PngText.h"
 
@@ -35,6 +36,17 @@ bool withinLimits(const platform::BitmapInfoHeader& header, const imglib::Limits
 // a reduced picture would fit). Calls only the library: safe on any thread.
 ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, int format,
                                 int minWidth, int minHeight, const Admit& admit = {});
+
+// The description a plug-in's picture information stands for, for plug-ins whose information
+// describes their pictures (PLUGIN_FLAG_INFO_DESCRIBES): 24 bits, no colour table.
+platform::BitmapInfoHeader headerFromInfo(const PluginPictureInfo& info);
+
+// Decodes a file for a thumbnail of at least minWidth x minHeight through a plug-in that makes
+// thumbnails (what the file holds, or a reduced decode); the file header is the whole picture's.
+// The admission is asked once the picture is decoded, before it is kept. Safe on any thread for a
+// thread-safe plug-in.
+ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path, int minWidth,
+                             int minHeight, const Admit& admit = {});
 
 // A reduced picture given as blue, green, red rows top-down (a cached thumbnail), for a file
 // whose own header is fileHeader.

@@ -37,6 +37,29 @@ std::optional<imaging::ThumbPicture> fromCache(const imglib::Library& lib, const
     return imaging::thumbFromBgr(*found, header);
 }
 
+// The file's header as the job's decoder reads it; false when it does not read.
+bool headerOf(imglib::Library& lib, const DecodeJob& job, platform::BitmapInfoHeader& out) {
+    if (job.plugin != nullptr) {
+        PluginPictureInfo info{};
+        if (job.plugin->getPictureInfo(job.path, info) != PLUGIN_OK)
+            return false;
+        out = imaging::headerFromInfo(info);
+        return true;
+    }
+    platform::BitmapInfo info{};
+    if (lib.headerOf(job.path, info) != 0)
+        return false;
+    out = info.bmiHeader;
+    return true;
+}
+
+imaging::ThumbPicture decode(imglib::Library& lib, const DecodeJob& job, int minWidth,
+                             int minHeight, const imaging::Admit& admit) {
+    if (job.plugin != nullptr)
+        return imaging::pluginThumbnail(*job.plugin, job.path, minWidth, minHeight, admit);
+    return imaging::decodeForThumbnail(lib, job.path, job.format, minWidth, minHeight, admit);
+}
+
 bool recordedAsFailure(std::uint32_t status) {
     return status == imglib::ErrBadData || status == imglib::ErrUnsupported;
 }
@@ -52,9 +75,8 @@ DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, con
     int minWidth = job.minWidth;
     int minHeight = job.minHeight;
     if (cached) {
-        platform::BitmapInfo info{};
-        if (lib.headerOf(job.path, info) == 0) {
-            const platform::BitmapInfoHeader& h = info.bmiHeader;
+        platform::BitmapInfoHeader h{};
+        if (headerOf(lib, job, h)) {
             if (auto picture = fromCache(lib, cache, job, *r.stamp, h)) {
                 r.picture = std::move(*picture);
                 return r;
@@ -69,7 +91,7 @@ DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, con
             return r;
         }
     }
-    r.picture = imaging::decodeForThumbnail(lib, job.path, job.format, minWidth, minHeight, admit);
+    r.picture = decode(lib, job, minWidth, minHeight, admit);
     if (r.picture.abandoned)
         return r;
     if (stampOf(job.path) != r.stamp) {

@@ -2,7 +2,8 @@
 // Decode-ahead of a thumbnail page: worker threads decode the files of the page, then of the
 // next one, into plain pictures (reduced where the format allows, or taken from the shared
 // thumbnail cache), while the page's own thread draws them one by one in the page's order.
-// The workers call only the image library and the cache; they never see App or the toolkit.
+// The workers call only the image library, thread-safe plug-ins and the cache; they never see App
+// or the toolkit.
 #include "imaging/ThumbDecode.h"
 #include "thumbs/ThumbCache.h"
 
@@ -18,12 +19,14 @@
 
 namespace thumbs {
 
-// One file to decode for a thumbnail of at least minWidth x minHeight (ImageFormat 2 to 4).
+// One file to decode for a thumbnail of at least minWidth x minHeight: of a library format
+// (ImageFormat 2 to 4), or through a thread-safe plug-in that makes thumbnails.
 struct DecodeJob {
     std::string path;
     int format = 0;
     int minWidth = 0;
     int minHeight = 0;
+    const imaging::PluginModule* plugin = nullptr; // for plug-in formats; loaded for the run
     bool operator==(const DecodeJob&) const = default;
 };
 

@@ -1,10 +1,13 @@
 #include "thumbs/PageAhead.h"
 
 #include "core/App.h"
+#include "folders/ImageFormats.h"
+#include "imaging/Load.h"
 #include "imaging/ThumbDecode.h"
 #include "thumbs/DecodeAhead.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace thumbs {
@@ -15,8 +18,26 @@ bool libraryFormat(int format) {
     return format >= 2 && format <= 4;
 }
 
-DecodeJob jobFor(const App& app, const ImageEntry& e) {
-    return {e.folder + e.fileName, e.format, app.thumbs.ThumbWidth, app.thumbs.ThumbHeight};
+// The plug-in of a format when the workers may call it: thread-safe, making thumbnails.
+const imaging::PluginModule* workerPlugin(App& app, int format) {
+    if (format < 5 || format > LastImageFormat)
+        return nullptr;
+    const imaging::PluginModule* plugin = app.imaging.Loader.Plugins.find(
+        app.folders.Work.pluginFolders,
+        std::string(imaging::PluginLoadTable[std::size_t(format - 5)]));
+    return plugin != nullptr && plugin->threadSafe() && plugin->makesThumbnails() ? plugin
+                                                                                  : nullptr;
+}
+
+// The job of an entry; nothing for a format the workers do not decode.
+std::optional<DecodeJob> jobFor(App& app, const ImageEntry& e) {
+    DecodeJob job{e.folder + e.fileName, e.format, app.thumbs.ThumbWidth, app.thumbs.ThumbHeight};
+    if (libraryFormat(e.format))
+        return job;
+    job.plugin = workerPlugin(app, e.format);
+    if (job.plugin == nullptr)
+        return std::nullopt;
+    return job;
 }
 
 unsigned workerCount(int setting) {
@@ -43,8 +64,8 @@ void planPageDecodes(App& app) {
     const int first = std::max(0, (int(t.PageNumber) - 1) * t.PerPage);
     const int end = std::min(f.ImageCount, first + 2 * t.PerPage);
     for (int i = first; i < end; ++i)
-        if (libraryFormat(f.ImageList[std::size_t(i)].format))
-            jobs.push_back(jobFor(app, f.ImageList[std::size_t(i)]));
+        if (std::optional<DecodeJob> job = jobFor(app, f.ImageList[std::size_t(i)]))
+            jobs.push_back(std::move(*job));
     if (!t.Ahead && (jobs.empty() || t.DecodeWorkers == 0))
         return;
     ThumbCache cache = cacheFor(t);
@@ -57,9 +78,12 @@ void planPageDecodes(App& app) {
 
 bool takePageDecode(App& app, int idx) {
     const ImageEntry& e = app.folders.ImageList[std::size_t(idx)];
-    if (!app.thumbs.Ahead || app.thumbs.DecodeWorkers == 0 || !libraryFormat(e.format))
+    if (!app.thumbs.Ahead || app.thumbs.DecodeWorkers == 0)
         return false;
-    const DecodeResult result = app.thumbs.Ahead->take(jobFor(app, e));
+    const std::optional<DecodeJob> job = jobFor(app, e);
+    if (!job)
+        return false;
+    const DecodeResult result = app.thumbs.Ahead->take(*job);
     imaging::ADOPTTHUMB(app.imaging, result.picture);
     return true;
 }

@@ -4,8 +4,9 @@ struct App;
 
 namespace thumbs {
 
-// Plans the JPEG, PNG and GIF files of page PageNumber, then of the next page, making the
-// decode-ahead first when there is none and DecodeWorkers allows one.
+// Plans the files of page PageNumber, then of the next page, that the workers decode (JPEG, PNG,
+// GIF, and formats of thread-safe plug-ins that make thumbnails), making the decode-ahead first
+// when there is none and DecodeWorkers allows one.
 void planPageDecodes(App& app);
 
 // Loads ImageList entry idx for its cell from the decode-ahead when it has one for the entry's

@@ -89,8 +89,12 @@ imglib::TextChunks standardTexts(const std::string& path, const FileStamp& stamp
             {"Software", Software}};
 }
 
+// The type of a library format; plug-in formats record none (the entry is optional).
 const char* mimeType(int format) {
-    return format == 2 ? "image/jpeg" : format == 3 ? "image/png" : "image/gif";
+    return format == 2   ? "image/jpeg"
+           : format == 3 ? "image/png"
+           : format == 4 ? "image/gif"
+                         : nullptr;
 }
 
 // Box-averages the picture (any description the drawing layer reads) into w x h.
@@ -235,7 +239,8 @@ void ThumbCache::store(const std::string& path, const FileStamp& stamp, int form
     imglib::TextChunks texts = standardTexts(path, stamp);
     texts.emplace_back("Thumb::Image::Width", std::to_string(file.biWidth));
     texts.emplace_back("Thumb::Image::Height", std::to_string(std::abs(file.biHeight)));
-    texts.emplace_back("Thumb::Mimetype", mimeType(format));
+    if (const char* type = mimeType(format))
+        texts.emplace_back("Thumb::Mimetype", type);
     std::vector<std::uint8_t> png;
     if (imglib::encodePngWithText(*fitted, texts, png) == 0)
         writeAtomically(folder_ + "/large", md5Hex(fileUri(path)) + ".png", png);

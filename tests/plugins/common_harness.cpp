@@ -52,6 +52,8 @@ Plugin::Plugin(const std::string& fileName) {
     picture_ = reinterpret_cast<GetPictureFn>(dlsym(handle_, "GetPicture"));
     lock_ = reinterpret_cast<PluginLockMemoryFn>(dlsym(handle_, "PluginLockMemory"));
     free_ = reinterpret_cast<PluginFreeMemoryFn>(dlsym(handle_, "PluginFreeMemory"));
+    flags_ = reinterpret_cast<GetPluginFlagsFn>(dlsym(handle_, "GetPluginFlags"));
+    thumbnail_ = reinterpret_cast<GetThumbnailFn>(dlsym(handle_, "GetThumbnail"));
     if (!version_ || !info_ || !supported_ || !pictureInfo_ || !picture_ || !lock_ || !free_ ||
         version_() != PLUGIN_API_VERSION) {
         dlclose(handle_);
@@ -122,6 +124,21 @@ Decoded Plugin::decodeFile(const std::string& path) const {
     PluginHandle description = nullptr, bits = nullptr;
     const std::int32_t r =
         picture_(path.c_str(), 0, PLUGIN_INPUT_FILE, &description, &bits, nullptr, 0);
+    return finish(r, description, bits);
+}
+
+std::uint32_t Plugin::flags() const {
+    return flags_ != nullptr ? flags_() : 0;
+}
+
+Decoded Plugin::thumbnail(const std::vector<std::uint8_t>& file, int minWidth, int minHeight,
+                          PluginPictureInfo& info) const {
+    PluginHandle description = nullptr, bits = nullptr;
+    const std::int32_t r =
+        thumbnail_ == nullptr
+            ? -1
+            : thumbnail_(file.data(), std::int64_t(file.size()), PLUGIN_INPUT_MEMORY, minWidth,
+                         minHeight, &info, &description, &bits);
     return finish(r, description, bits);
 }
 

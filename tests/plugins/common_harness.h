@@ -36,6 +36,11 @@ public:
     std::int32_t pictureInfo(const std::vector<std::uint8_t>& file, PluginPictureInfo& out) const;
     Decoded decode(const std::vector<std::uint8_t>& file) const;
     Decoded decodeFile(const std::string& path) const;
+    // GetPluginFlags; 0 for a plug-in without it.
+    std::uint32_t flags() const;
+    // GetThumbnail on the bytes of a file; info receives the whole picture's information.
+    Decoded thumbnail(const std::vector<std::uint8_t>& file, int minWidth, int minHeight,
+                      PluginPictureInfo& info) const;
 
 private:
     Decoded finish(std::int32_t result, PluginHandle description, PluginHandle bits) const;
@@ -48,6 +53,8 @@ private:
     GetPictureFn picture_ = nullptr;
     PluginLockMemoryFn lock_ = nullptr;
     PluginFreeMemoryFn free_ = nullptr;
+    GetPluginFlagsFn flags_ = nullptr;
+    GetThumbnailFn thumbnail_ = nullptr;
 };
 
 // Pixels given as 0xRRGGBB, top row first, for comparing with Decoded::pixels().

@@ -1,0 +1,168 @@
+// HEIF files (HEIC with HEVC, AVIF with AV1) through libheif: the primary picture with its
+// rotation, mirroring and crop applied. Thumbnails come from the thumbnail pictures the file
+// holds where one is large enough. Delivered as 24-bit pictures; transparency stands on white.
+#include "common/Plugin.h"
+
+#include <libheif/heif.h>
+#include <memory>
+
+namespace plugin {
+
+namespace {
+
+// The library is set up once for the process, and stays.
+void initLibrary() {
+    static const bool done = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+struct ContextEnd {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleEnd {
+    void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageEnd {
+    void operator()(const heif_image* i) const { heif_image_release(i); }
+};
+using Context = std::unique_ptr<heif_context, ContextEnd>;
+using Handle = std::unique_ptr<const heif_image_handle, HandleEnd>;
+using Image = std::unique_ptr<const heif_image, ImageEnd>;
+
+bool supported(const std::uint8_t* h, std::size_t n) {
+    return n >= 12 && heif_check_filetype(h, int(std::min<std::size_t>(n, 1 << 20))) ==
+                          heif_filetype_yes_supported;
+}
+
+// The file's primary picture, with the library's limits set to the plug-ins' own.
+std::int32_t openPrimary(Bytes in, Context& ctx, Handle& primary) {
+    if (!supported(in.data, in.size))
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
+    initLibrary();
+    ctx.reset(heif_context_alloc());
+    if (!ctx)
+        return PLUGIN_ERR_NO_MEMORY;
+    heif_context_set_maximum_image_size_limit(ctx.get(), int(MaxSide));
+    if (heif_context_read_from_memory_without_copy(ctx.get(), in.data, in.size, nullptr).code !=
+        heif_error_Ok)
+        return PLUGIN_ERR_CORRUPT;
+    heif_image_handle* h = nullptr;
+    if (heif_context_get_primary_image_handle(ctx.get(), &h).code != heif_error_Ok)
+        return PLUGIN_ERR_CORRUPT;
+    primary.reset(h);
+    if (!sizeAllowed(heif_image_handle_get_width(h), heif_image_handle_get_height(h)))
+        return PLUGIN_ERR_NO_MEMORY;
+    return PLUGIN_OK;
+}
+
+void describeHandle(const heif_image_handle* h, PluginPictureInfo& out) {
+    describe(out, heif_image_handle_get_width(h), heif_image_handle_get_height(h), 24);
+}
+
+std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    Context ctx;
+    Handle primary;
+    if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
+        return r;
+    describeHandle(primary.get(), out);
+    return PLUGIN_OK;
+}
+
+// Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA.
+std::int32_t decodeHandle(const heif_image_handle* h, Picture& pic) {
+    const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    if (options == nullptr)
+        return PLUGIN_ERR_NO_MEMORY;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    const heif_error e = heif_decode_image(
+        h, &decoded, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    heif_decoding_options_free(options);
+    const Image image(decoded);
+    if (e.code == heif_error_Memory_allocation_error)
+        return PLUGIN_ERR_NO_MEMORY;
+    if (e.code != heif_error_Ok || !image)
+        return e.code == heif_error_Unsupported_feature ? PLUGIN_ERR_UNSUPPORTED
+                                                        : PLUGIN_ERR_CORRUPT;
+    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int ht = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int channels = alpha ? 4 : 3;
+    if (plane == nullptr || stride < w * channels)
+        return PLUGIN_ERR_CORRUPT;
+    if (!pic.create(w, ht, 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    putRgbRows(pic, plane, std::size_t(stride), channels);
+    return PLUGIN_OK;
+}
+
+std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    Context ctx;
+    Handle primary;
+    if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
+        return r;
+    if (const std::int32_t r = decodeHandle(primary.get(), pic); r != PLUGIN_OK)
+        return r;
+    return progress.rows(pic.height(), pic.height()) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
+}
+
+std::int64_t area(const heif_image_handle* h) {
+    return std::int64_t(heif_image_handle_get_width(h)) * heif_image_handle_get_height(h);
+}
+
+// The smallest thumbnail picture of the primary that is at least minWidth x minHeight.
+Handle fittingThumbnail(const heif_image_handle* primary, int minWidth, int minHeight) {
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0 || count > 64)
+        return nullptr;
+    heif_item_id ids[64];
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids, count);
+    Handle best;
+    for (int i = 0; i < count; ++i) {
+        heif_image_handle* t = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[i], &t).code != heif_error_Ok)
+            continue;
+        Handle thumb(t);
+        const int w = heif_image_handle_get_width(t);
+        const int h = heif_image_handle_get_height(t);
+        const bool fits = w >= minWidth && h >= minHeight && sizeAllowed(w, h);
+        if (fits && (!best || area(t) < area(best.get())))
+            best = std::move(thumb);
+    }
+    return best;
+}
+
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
+                       Picture& pic) {
+    Context ctx;
+    Handle primary;
+    if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
+        return r;
+    describeHandle(primary.get(), out);
+    if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
+        if (decodeHandle(thumb.get(), pic) == PLUGIN_OK)
+            return PLUGIN_OK;
+    return decodeHandle(primary.get(), pic);
+}
+
+} // namespace
+
+const Format ThisFormat = {"HEIF (HEIC, AVIF) through libheif",
+                           "*.heic;*.heif;*.avif",
+                           "HEIF",
+                           supported,
+                           info,
+                           decode,
+                           0,
+                           false,
+                           PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES,
+                           thumbnail};
+
+} // namespace plugin

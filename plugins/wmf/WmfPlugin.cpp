@@ -1,0 +1,107 @@
+// Windows metafiles through libwmf: the picture drawn at its own size (96 pixels per inch of
+// its frame) on white, as 24-bit pictures. libwmf keeps state it does not document as safe
+// across threads, so this plug-in stays on the thread that draws pages.
+#include "common/Plugin.h"
+
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+#include <memory>
+
+namespace plugin {
+
+namespace {
+
+constexpr double PixelsPerInch = 96;
+
+// A placeable metafile (with its frame) or a bare one (memory or disk kind, header of 9 words).
+bool supported(const std::uint8_t* h, std::size_t n) {
+    if (n >= 4 && h[0] == 0xD7 && h[1] == 0xCD && h[2] == 0xC6 && h[3] == 0x9A)
+        return true;
+    return n >= 6 && (h[0] == 1 || h[0] == 2) && h[1] == 0 && h[2] == 9 && h[3] == 0 &&
+           (h[5] == 1 || h[5] == 3) && h[4] == 0;
+}
+
+struct ApiEnd {
+    void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
+};
+using Api = std::unique_ptr<wmfAPI, ApiEnd>;
+
+// The metafile read and measured: its frame and its size in pixels.
+std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsigned& h) {
+    if (!supported(in.data, in.size))
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    wmfAPI* raw = nullptr;
+    if (wmf_api_create(&raw, flags, &options) != wmf_E_None) {
+        if (raw != nullptr)
+            wmf_api_destroy(raw);
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    api.reset(raw);
+    if (wmf_mem_open(raw, const_cast<unsigned char*>(in.data), long(in.size)) != wmf_E_None ||
+        wmf_scan(raw, 0, &frame) != wmf_E_None ||
+        wmf_display_size(raw, &w, &h, PixelsPerInch, PixelsPerInch) != wmf_E_None)
+        return PLUGIN_ERR_CORRUPT;
+    if (w == 0 || h == 0)
+        return PLUGIN_ERR_CORRUPT;
+    return sizeAllowed(w, h) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
+}
+
+std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    Api api;
+    wmfD_Rect frame{};
+    unsigned w = 0, h = 0;
+    if (const std::int32_t r = openScanned(in, api, frame, w, h); r != PLUGIN_OK)
+        return r;
+    describe(out, std::int32_t(w), std::int32_t(h), 24);
+    return PLUGIN_OK;
+}
+
+// A pixel of libwmf's drawing (transparency 0 to 127 over red, green, blue) laid on white.
+void putPixel(std::uint32_t p, std::uint8_t* dst) {
+    const std::uint32_t clear = std::min<std::uint32_t>(p >> 24 & 0x7F, 127);
+    const std::uint32_t opaque = 127 - clear;
+    const auto mix = [&](std::uint32_t v) {
+        return std::uint8_t((v * opaque + 255 * clear + 63) / 127);
+    };
+    dst[0] = mix(p & 0xFF);
+    dst[1] = mix(p >> 8 & 0xFF);
+    dst[2] = mix(p >> 16 & 0xFF);
+}
+
+std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    Api api;
+    wmfD_Rect frame{};
+    unsigned w = 0, h = 0;
+    if (const std::int32_t r = openScanned(in, api, frame, w, h); r != PLUGIN_OK)
+        return r;
+    wmf_gd_t* device = WMF_GD_GetData(api.get());
+    device->type = wmf_gd_image;
+    device->bbox = frame;
+    device->width = w;
+    device->height = h;
+    if (wmf_play(api.get(), 0, &frame) != wmf_E_None || device->gd_image == nullptr)
+        return PLUGIN_ERR_CORRUPT;
+    const int* pixels = wmf_gd_image_pixels(device->gd_image);
+    if (pixels == nullptr)
+        return PLUGIN_ERR_CORRUPT;
+    if (!pic.create(std::int32_t(w), std::int32_t(h), 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    for (unsigned y = 0; y < h; ++y) {
+        std::uint8_t* row = pic.row(std::int32_t(y));
+        for (unsigned x = 0; x < w; ++x)
+            putPixel(std::uint32_t(pixels[std::size_t(y) * w + x]), row + 3 * x);
+    }
+    return progress.rows(h, h) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
+}
+
+} // namespace
+
+const Format ThisFormat = {
+    "Windows metafile through libwmf", "*.wmf", "WMF", supported, info, decode, 0, false,
+    PLUGIN_FLAG_INFO_DESCRIBES};
+
+} // namespace plugin
