@@ -32,8 +32,8 @@ struct ImageEnd {
 };
 using Developed = std::unique_ptr<libraw_processed_image_t, ImageEnd>;
 
-// The file opened, with the size of the developed picture (upright) worked out.
-std::int32_t openRaw(Bytes in, Raw& raw, std::int32_t& width, std::int32_t& height) {
+// The file opened and parsed, ready to develop.
+std::int32_t openRaw(Bytes in, Raw& raw) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
     raw.reset(new (std::nothrow) LibRaw(LIBRAW_OPTIONS_NONE));
@@ -42,21 +42,21 @@ std::int32_t openRaw(Bytes in, Raw& raw, std::int32_t& width, std::int32_t& heig
     if (raw->open_buffer(const_cast<std::uint8_t*>(in.data), in.size) != LIBRAW_SUCCESS)
         return PLUGIN_ERR_UNKNOWN_FORMAT;
     const libraw_image_sizes_t& s = raw->imgdata.sizes;
-    if (!sizeAllowed(s.raw_width, s.raw_height))
-        return PLUGIN_ERR_NO_MEMORY;
-    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS)
-        return PLUGIN_ERR_CORRUPT;
-    const bool turned = (s.flip & 4) != 0;
-    width = turned ? s.iheight : s.iwidth;
-    height = turned ? s.iwidth : s.iheight;
-    return sizeAllowed(width, height) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
+    return sizeAllowed(s.raw_width, s.raw_height) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
 }
 
+// The size of the developed picture, upright (LibRaw exchanges the sides of a turned picture).
+// Works the sizes out in place, which leaves the opened file fit for nothing else.
 std::int32_t info(Bytes in, PluginPictureInfo& out) {
     Raw raw;
-    std::int32_t w = 0, h = 0;
-    if (const std::int32_t r = openRaw(in, raw, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openRaw(in, raw); r != PLUGIN_OK)
         return r;
+    if (raw->adjust_sizes_info_only() != LIBRAW_SUCCESS)
+        return PLUGIN_ERR_CORRUPT;
+    const std::int32_t w = raw->imgdata.sizes.iwidth;
+    const std::int32_t h = raw->imgdata.sizes.iheight;
+    if (!sizeAllowed(w, h))
+        return PLUGIN_ERR_NO_MEMORY;
     describe(out, w, h, 24);
     return PLUGIN_OK;
 }
@@ -92,8 +92,7 @@ std::int32_t develop(LibRaw& raw, bool half, Picture& pic) {
 
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     Raw raw;
-    std::int32_t w = 0, h = 0;
-    if (const std::int32_t r = openRaw(in, raw, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openRaw(in, raw); r != PLUGIN_OK)
         return r;
     if (const std::int32_t r = develop(*raw, false, pic); r != PLUGIN_OK)
         return r;
@@ -148,11 +147,12 @@ bool usePreview(LibRaw& raw, std::int32_t w, std::int32_t h, int minWidth, int m
 
 std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
                        Picture& pic) {
-    Raw raw;
-    std::int32_t w = 0, h = 0;
-    if (const std::int32_t r = openRaw(in, raw, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = info(in, out); r != PLUGIN_OK)
         return r;
-    describe(out, w, h, 24);
+    const std::int32_t w = out.width, h = out.height;
+    Raw raw;
+    if (const std::int32_t r = openRaw(in, raw); r != PLUGIN_OK)
+        return r;
     if (usePreview(*raw, w, h, minWidth, minHeight, pic))
         return PLUGIN_OK;
     const bool half = w / 2 >= minWidth && h / 2 >= minHeight;

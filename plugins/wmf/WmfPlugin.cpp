@@ -26,7 +26,26 @@ struct ApiEnd {
 };
 using Api = std::unique_ptr<wmfAPI, ApiEnd>;
 
-// The metafile read and measured: its frame and its size in pixels.
+// The frame of a placeable metafile in libwmf's device units (points, from the metafile's origin);
+// false for a bare metafile, which has none.
+bool placeableFrame(Bytes in, wmfD_Rect& frame) {
+    Reader r(in);
+    if (r.le32() != 0x9AC6CDD7)
+        return false;
+    r.skip(2);
+    const auto left = std::int16_t(r.le16()), top = std::int16_t(r.le16());
+    const auto right = std::int16_t(r.le16()), bottom = std::int16_t(r.le16());
+    const std::uint16_t inch = r.le16();
+    if (!r.ok() || inch == 0 || right <= left || bottom <= top)
+        return false;
+    const float scale = 72.0f / float(inch);
+    frame.TL = {left * scale, top * scale};
+    frame.BR = {right * scale, bottom * scale};
+    return true;
+}
+
+// The metafile read and measured: its frame (or the extent of its drawing, when it has none) and
+// its size in pixels.
 std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsigned& h) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
@@ -42,8 +61,10 @@ std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsi
     }
     api.reset(raw);
     if (wmf_mem_open(raw, const_cast<unsigned char*>(in.data), long(in.size)) != wmf_E_None ||
-        wmf_scan(raw, 0, &frame) != wmf_E_None ||
-        wmf_display_size(raw, &w, &h, PixelsPerInch, PixelsPerInch) != wmf_E_None)
+        wmf_scan(raw, 0, &frame) != wmf_E_None)
+        return PLUGIN_ERR_CORRUPT;
+    placeableFrame(in, frame);
+    if (wmf_display_size(raw, &w, &h, PixelsPerInch, PixelsPerInch) != wmf_E_None)
         return PLUGIN_ERR_CORRUPT;
     if (w == 0 || h == 0)
         return PLUGIN_ERR_CORRUPT;

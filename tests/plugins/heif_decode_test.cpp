@@ -1,0 +1,224 @@
+#include "plugins/common_encoders.h"
+#include "plugins/common_harness.h"
+#include "plugins/common_tools.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace plugintest {
+namespace {
+
+const Plugin& heif() {
+    static const Plugin plugin("ifheif.spi");
+    return plugin;
+}
+
+std::uint32_t be32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+void setBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+// The offset of the first child box of that type between from and end (box offsets).
+std::size_t findBox(const Bytes& b, std::size_t from, std::size_t end, const char* type) {
+    for (std::size_t at = from; at + 8 <= end;) {
+        if (std::equal(type, type + 4, b.begin() + std::ptrdiff_t(at + 4)))
+            return at;
+        at += be32(b, at);
+    }
+    ADD_FAILURE() << "no " << type << " box";
+    return end;
+}
+
+std::uint64_t readN(const Bytes& b, std::size_t& at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | b[at++];
+    return v;
+}
+
+// Moves the file offsets of iloc by delta (for bytes inserted into the meta box before mdat).
+void shiftLocations(Bytes& b, std::size_t iloc, std::uint32_t delta) {
+    std::size_t at = iloc + 8;
+    const int version = b[at];
+    at += 4;
+    const int offsetSize = b[at] >> 4, lengthSize = b[at] & 15;
+    const int baseSize = b[at + 1] >> 4, indexSize = version > 0 ? b[at + 1] & 15 : 0;
+    at += 2;
+    const auto items = readN(b, at, version < 2 ? 2 : 4);
+    for (std::uint64_t i = 0; i < items; ++i) {
+        at += version < 2 ? 2 : 4;
+        const int method = version > 0 ? int(readN(b, at, 2) & 15) : 0;
+        at += 2;
+        const std::size_t base = at;
+        const std::uint64_t baseOffset = readN(b, at, baseSize);
+        const auto extents = readN(b, at, 2);
+        for (std::uint64_t e = 0; e < extents; ++e) {
+            at += std::size_t(indexSize);
+            const std::size_t offsetAt = at;
+            const std::uint64_t offset = readN(b, at, offsetSize);
+            at += std::size_t(lengthSize);
+            if (method == 0 && baseSize == 0 && offsetSize == 4)
+                setBe32(b, offsetAt, std::uint32_t(offset + delta));
+        }
+        if (method == 0 && baseSize == 4)
+            setBe32(b, base, std::uint32_t(baseOffset + delta));
+    }
+}
+
+// Adds a transformative property (irot, imir, clap ...) to the primary picture of a HEIF file
+// whose meta box stands before its data.
+Bytes withProperty(Bytes b, const char* type, const Bytes& payload) {
+    const std::size_t meta = findBox(b, 0, b.size(), "meta");
+    const std::size_t metaEnd = meta + be32(b, meta);
+    const std::size_t pitm = findBox(b, meta + 12, metaEnd, "pitm");
+    const std::uint32_t primary = std::uint32_t(b[pitm + 12] << 8 | b[pitm + 13]);
+    const std::size_t iprp = findBox(b, meta + 12, metaEnd, "iprp");
+    const std::size_t ipco = findBox(b, iprp + 8, iprp + be32(b, iprp), "ipco");
+    const std::size_t ipma = findBox(b, iprp + 8, iprp + be32(b, iprp), "ipma");
+    int properties = 0;
+    for (std::size_t at = ipco + 8; at < ipco + be32(b, ipco); at += be32(b, at))
+        ++properties;
+    // The primary's entry in ipma: version 0 ids of 2 bytes, 1-byte associations.
+    EXPECT_EQ(b[ipma + 8], 0);
+    EXPECT_EQ(b[ipma + 11] & 1, 0);
+    std::size_t at = ipma + 16;
+    std::size_t entry = 0;
+    for (std::uint32_t i = 0; i < be32(b, ipma + 12); ++i) {
+        if (std::uint32_t(b[at] << 8 | b[at + 1]) == primary)
+            entry = at;
+        at += 3 + b[at + 2];
+    }
+    EXPECT_NE(entry, 0u);
+    const Bytes box = [&] {
+        Bytes out;
+        putBe32(out, std::uint32_t(8 + payload.size()));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    }();
+    const auto grown = std::uint32_t(box.size() + 1);
+    shiftLocations(b, findBox(b, meta + 12, metaEnd, "iloc"), grown);
+    setBe32(b, meta, be32(b, meta) + grown);
+    setBe32(b, iprp, be32(b, iprp) + grown);
+    setBe32(b, ipco, be32(b, ipco) + std::uint32_t(box.size()));
+    setBe32(b, ipma, be32(b, ipma) + 1);
+    const std::size_t associations = entry + 3 + b[entry + 2];
+    b[entry + 2] += 1;
+    b.insert(b.begin() + std::ptrdiff_t(associations), std::uint8_t(0x80 | (properties + 1)));
+    const std::size_t ipcoEnd = ipco + be32(b, ipco) - box.size();
+    b.insert(b.begin() + std::ptrdiff_t(ipcoEnd), box.begin(), box.end());
+    return b;
+}
+
+struct Corners {
+    std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+
+void expectCorners(const Decoded& d, const Corners& c, const std::string& what) {
+    const int w = d.width, h = d.height;
+    EXPECT_TRUE(near(d.pixel(2, 2), c.topLeft, 40)) << what << std::hex << d.pixel(2, 2);
+    EXPECT_TRUE(near(d.pixel(w - 3, 2), c.topRight, 40)) << what;
+    EXPECT_TRUE(near(d.pixel(2, h - 3), c.bottomLeft, 40)) << what;
+    EXPECT_TRUE(near(d.pixel(w - 3, h - 3), c.bottomRight, 40)) << what;
+}
+
+constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
+
+class HeifFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(heif().loaded());
+        png_ = writePng(dir_.folder(), "q", quadrants(64, 48));
+    }
+    Bytes encode(const std::string& command, const std::string& out) {
+        const std::string path = dir_.folder() + out;
+        EXPECT_TRUE(run(command + " -o '" + path + "' '" + png_ + "'")) << command;
+        return readBytes(path);
+    }
+    Bytes avif(const std::string& options) {
+        const std::string path = dir_.folder() + "a.avif";
+        EXPECT_TRUE(run("avifenc " + options + " '" + png_ + "' '" + path + "'"));
+        return readBytes(path);
+    }
+
+    testsupport::TempFolder dir_{"heif"};
+    std::string png_;
+};
+
+TEST_F(HeifFiles, PrimaryPictureWithItsTransformations) {
+    const Bytes heic = encode("heif-enc -q 90", "q.heic");
+    const Corners upright{Red, Green, Blue, White};
+    // A quarter turn to the left: the top right corner comes to the top left.
+    const Corners left{Green, White, Red, Blue};
+    const Corners mirrored{Green, Red, White, Blue};
+    const struct {
+        const char* what;
+        Bytes file;
+        int width, height;
+        Corners corners;
+    } cases[] = {
+        {"heic", heic, 64, 48, upright},
+        {"heic turned", withProperty(heic, "irot", {1}), 48, 64, left},
+        {"heic mirrored", withProperty(heic, "imir", {1}), 64, 48, mirrored},
+        {"avif", avif(""), 64, 48, upright},
+        {"avif turned", avif("--irot 1"), 48, 64, left},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(heif().supported(c.file)) << c.what;
+        PluginPictureInfo info{};
+        ASSERT_EQ(heif().pictureInfo(c.file, info), PLUGIN_OK) << c.what;
+        EXPECT_EQ(info.width, c.width) << c.what;
+        EXPECT_EQ(info.height, c.height) << c.what;
+        const Decoded d = heif().decode(c.file);
+        ASSERT_EQ(d.result, PLUGIN_OK) << c.what;
+        EXPECT_EQ(d.bitCount, 24);
+        ASSERT_EQ(d.width, c.width) << c.what;
+        ASSERT_EQ(d.height, c.height) << c.what;
+        expectCorners(d, c.corners, c.what);
+    }
+}
+
+TEST_F(HeifFiles, ThumbnailsComeFromTheFilesThumbnailPicture) {
+    const Bytes heic = encode("heif-enc -q 90 -t 32", "t.heic");
+    PluginPictureInfo info{};
+    const Decoded small = heif().thumbnail(heic, 16, 12, info);
+    ASSERT_EQ(small.result, PLUGIN_OK);
+    EXPECT_EQ(small.width, 32);
+    EXPECT_EQ(small.height, 24);
+    EXPECT_EQ(info.width, 64); // the whole picture's, not the thumbnail's
+    EXPECT_EQ(info.height, 48);
+    expectCorners(small, {Red, Green, Blue, White}, "thumbnail");
+    // A thumbnail larger than the file's own comes from the picture itself.
+    const Decoded large = heif().thumbnail(heic, 48, 36, info);
+    ASSERT_EQ(large.result, PLUGIN_OK);
+    EXPECT_EQ(large.width, 64);
+    EXPECT_EQ(large.height, 48);
+}
+
+TEST_F(HeifFiles, HostileFilesAreRefused) {
+    const Bytes heic = encode("heif-enc -q 50", "h.heic");
+    Bytes noData = heic;
+    noData.resize(be32(heic, 0) + be32(heic, be32(heic, 0))); // ftyp and meta only
+    Bytes badLocation = heic;
+    shiftLocations(badLocation, findBox(heic, be32(heic, 0) + 12, heic.size(), "iloc"), 0x7FFFFFF0);
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"empty", {}},
+        {"ftyp only", Bytes(heic.begin(), heic.begin() + be32(heic, 0))},
+        {"no picture data", noData},
+        {"data beyond the file", badLocation},
+        {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1}},
+    };
+    for (const auto& c : cases)
+        expectRefused(heif(), c.file, c.what);
+    expectTruncationsRefused(heif(), heic, heic.size() - 200);
+}
+
+} // namespace
+} // namespace plugintest

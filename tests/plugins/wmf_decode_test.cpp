@@ -1,0 +1,111 @@
+#include "plugins/common_encoders.h"
+#include "plugins/common_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace plugintest {
+namespace {
+
+const Plugin& wmf() {
+    static const Plugin plugin("ifWMF.spi");
+    return plugin;
+}
+
+// Writes a metafile record by record: function number and 16-bit parameters.
+class WmfWriter {
+public:
+    void record(std::uint16_t function, const std::vector<std::uint16_t>& params) {
+        putLe32(records_, std::uint32_t(3 + params.size()));
+        putLe16(records_, function);
+        for (const std::uint16_t p : params)
+            putLe16(records_, p);
+        largest_ = std::max<std::uint32_t>(largest_, std::uint32_t(3 + params.size()));
+    }
+    // A placeable metafile framed (0, 0)-(w, h) at `inch` units per inch, with `objects` slots.
+    Bytes bytes(int w, int h, int inch, int objects) const {
+        Bytes out;
+        putLe32(out, 0x9AC6CDD7);
+        putLe16(out, 0);
+        for (const int v : {0, 0, w, h})
+            putLe16(out, std::uint32_t(v));
+        putLe16(out, std::uint32_t(inch));
+        putLe32(out, 0);
+        std::uint16_t sum = 0;
+        for (std::size_t i = 0; i < 20; i += 2)
+            sum ^= std::uint16_t(out[i] | out[i + 1] << 8);
+        putLe16(out, sum);
+        putLe16(out, 1); // in memory
+        putLe16(out, 9);
+        putLe16(out, 0x0300);
+        putLe32(out, std::uint32_t(9 + records_.size() / 2 + 3));
+        putLe16(out, std::uint32_t(objects));
+        putLe32(out, largest_);
+        putLe16(out, 0);
+        out.insert(out.end(), records_.begin(), records_.end());
+        putLe32(out, 3); // end of file
+        putLe16(out, 0);
+        return out;
+    }
+
+private:
+    Bytes records_;
+    std::uint32_t largest_ = 3;
+};
+
+// A red rectangle without outline from (20, 10) to (60, 40) on a w x h frame at inch units per
+// inch.
+Bytes redRectangle(int w = 100, int h = 50, int inch = 96) {
+    WmfWriter m;
+    m.record(0x020B, {0, 0});                 // window origin
+    m.record(0x020C, {50, 100});              // window extent
+    m.record(0x02FC, {0, 0x00FF, 0x0000, 0}); // solid red brush
+    m.record(0x012D, {0});                    // select it
+    m.record(0x02FA, {5, 0, 0, 0, 0});        // null pen
+    m.record(0x012D, {1});                    // select it
+    m.record(0x041B, {40, 60, 10, 20});       // rectangle: bottom, right, top, left
+    return m.bytes(w, h, inch, 2);
+}
+
+TEST(WmfPlugin, DrawsAtItsOwnSizeOnWhite) {
+    ASSERT_TRUE(wmf().loaded());
+    const Bytes file = redRectangle();
+    EXPECT_TRUE(wmf().supported(file));
+    PluginPictureInfo info{};
+    ASSERT_EQ(wmf().pictureInfo(file, info), PLUGIN_OK);
+    EXPECT_EQ(info.width, 100);
+    EXPECT_EQ(info.height, 50);
+    const Decoded d = wmf().decode(file);
+    ASSERT_EQ(d.result, PLUGIN_OK);
+    EXPECT_EQ(d.width, 100);
+    EXPECT_EQ(d.height, 50);
+    EXPECT_EQ(d.pixel(40, 25), 0xFF0000u);
+    EXPECT_EQ(d.pixel(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(d.pixel(90, 45), 0xFFFFFFu);
+    // libwmf is not known to be safe across threads: the plug-in says it is not.
+    EXPECT_EQ(wmf().flags() & PLUGIN_FLAG_THREAD_SAFE, 0u);
+}
+
+TEST(WmfPlugin, HostileFilesAreRefused) {
+    const Bytes good = redRectangle();
+    WmfWriter endless;
+    endless.record(0x041B, {40, 60, 10, 20});
+    Bytes badRecord = endless.bytes(100, 50, 96, 0);
+    badRecord[40] = 0xFF; // a record claiming 2^24 words
+    badRecord[41] = 0xFF;
+    badRecord[42] = 0xFF;
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"empty", {}},
+        {"placeable header only", Bytes(good.begin(), good.begin() + 22)},
+        {"huge frame", redRectangle(32767, 50, 1)}, // 32767 inches wide
+        {"record beyond the file", badRecord},
+    };
+    for (const auto& c : cases)
+        expectRefused(wmf(), c.file, c.what);
+    expectTruncationsRefused(wmf(), good, 40);
+}
+
+} // namespace
+} // namespace plugintest
