@@ -25,7 +25,7 @@ struct ImageEntry {
     std::int16_t bitCount = 0;
     std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
     std::uint8_t mark = 0;   // 0 unmarked, 1 marked, 2 kept by a move
-    std::uint8_t format = 0; // ImageFormat 1..23
+    std::uint8_t format = 0; // ImageFormat 1..27
     std::int32_t memoryDC = 0, bitmap = 0;
 };
 
@@ -66,7 +66,7 @@ struct FolderState {
     std::string CurrentFolder; // the selected folder without its trailing "/"
     std::string ScanRoot;      // the root of the search that produced FolderList
 
-    // Decodable formats, by ImageFormat (entries 1..23 used).
+    // Decodable formats, by ImageFormat (entries 1..27 used).
     std::array<std::int16_t, 51> LoaderAvailable{};
 
     // Image files of the last scanned folder whose plug-in is missing, for the plug-in notice.
