@@ -39,9 +39,16 @@ void fillEntry(ImageEntry& e, const std::string& path, std::int64_t size) {
 } // namespace
 
 std::string openFilterList() {
-    static constexpr std::array<std::string_view, 5> filters{
-        "ビットマップ ファイル(*.BMP,*.DIB)", "ＪＰＥＧ     ファイル(*.JPG,*.JPEG)",
-        "ＰＮＧ       ファイル(*.PNG)", "ＧＩＦ       ファイル(*.GIF)", "全てのファイル(*.*)"};
+    static constexpr std::array<std::string_view, 9> filters{
+        "ビットマップ ファイル(*.BMP,*.DIB)",
+        "ＪＰＥＧ     ファイル(*.JPG,*.JPEG)",
+        "ＰＮＧ       ファイル(*.PNG)",
+        "ＧＩＦ       ファイル(*.GIF)",
+        "ＨＥＩＦ     ファイル(*.HEIC,*.HEIF,*.AVIF)",
+        "ＷｅｂＰ     ファイル(*.WEBP)",
+        "ＪＰＥＧ ＸＬ ファイル(*.JXL)",
+        "ＲＡＷ       ファイル(*.DNG,*.CR2,*.CR3,*.NEF,*.ARW,*.ORF,*.RW2,*.RAF,*.PEF)",
+        "全てのファイル(*.*)"};
     std::string list;
     for (std::string_view f : filters) {
         if (!list.empty())

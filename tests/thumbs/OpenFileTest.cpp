@@ -69,10 +69,12 @@ TEST_F(OpenFileTest, TheDialogOffersTheLastOpenedFile) {
     EXPECT_EQ(d.title, "画像ファイルのＯＰＥＮ");
     EXPECT_EQ(d.initialName, "*.bmp");
     EXPECT_EQ(d.owner, 0);
-    ASSERT_EQ(d.filters.size(), 5u);
+    ASSERT_EQ(d.filters.size(), 9u);
     EXPECT_EQ(d.filters[0].label, "ビットマップ ファイル(*.BMP,*.DIB)");
     EXPECT_EQ(d.filters[1].patterns, (std::vector<std::string>{"*.JPG", "*.JPEG"}));
-    EXPECT_EQ(d.filters[4].label, "全てのファイル(*.*)");
+    EXPECT_EQ(d.filters[4].patterns, (std::vector<std::string>{"*.HEIC", "*.HEIF", "*.AVIF"}));
+    EXPECT_EQ(d.filters[7].patterns.size(), 9u); // the camera raw formats
+    EXPECT_EQ(d.filters[8].label, "全てのファイル(*.*)");
     EXPECT_EQ(app.core.CommandCode, 0);
     EXPECT_EQ(shown, 1);
     const ImageEntry& e = app.thumbs.OpenedEntry;
