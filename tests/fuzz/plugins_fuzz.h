@@ -1,6 +1,6 @@
 #pragma once
 // libFuzzer body shared by the plug-in fuzz targets: every input goes through the header test,
-// the picture information and the decode, as the host would call them.
+// the picture information, the decode and the thumbnail decode, as the host would call them.
 #define LUMICADE_PLUGIN_IMPLEMENTATION
 #include "PluginApi.h"
 
@@ -19,6 +19,10 @@ inline int fuzzPlugin(const std::uint8_t* data, std::size_t size) {
         if (n > 0)
             (void)p[n - 1]; // the whole block must be there
     }
+    PluginFreeMemory(description);
+    PluginFreeMemory(bits);
+    description = bits = nullptr;
+    GetThumbnail(data, std::int64_t(size), PLUGIN_INPUT_MEMORY, 64, 48, &info, &description, &bits);
     PluginFreeMemory(description);
     PluginFreeMemory(bits);
     return 0;

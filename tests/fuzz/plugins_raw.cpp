@@ -1,0 +1,6 @@
+// libFuzzer target of the import plug-in for camera raw files.
+#include "plugins_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzzPlugin(data, size);
+}
