@@ -81,6 +81,40 @@ void addImage(FolderState& st, const std::string& scanPath, const platform::DirE
 
 // Besides the waste basket's folders, hidden ones (".cache", ".local" …: caches, the Trash and
 // programs' data) are passed over; a root the user picked is searched whatever its name.
+// One entry of the folder SCANFILES reads: listed, counted as needing its plug-in, or passed over.
+void takeEntry(FolderState& st, const std::string& scanPath, const platform::DirEntry& d,
+               std::vector<std::string>& needed) {
+    if (d.isFolder || d.size == 0 || isWorkFileBaseName(platform::baseName(d.name)))
+        return;
+    const int format = CLASSIFY(platform::formatExtension(d.name));
+    if (format == 0)
+        return;
+    if (st.LoaderAvailable[std::size_t(format)] == 1)
+        addImage(st, scanPath, d, format);
+    else
+        needed.push_back(d.name);
+}
+
+// The image files of a folder into ImageList as the folder is read, under the error handler (a
+// retry starts the list again); an unreadable or vanished folder gives none. False when the
+// handler gave up.
+bool scanImages(FolderState& st, const std::string& scanPath, std::vector<std::string>& needed) {
+    return runRecoverable(st, [&] {
+        st.ImageCount = 0;
+        needed.clear();
+        try {
+            platform::setCurrentFolder(scanPath);
+            platform::forEachFileEntry(
+                scanPath, [&](const platform::DirEntry& d) { takeEntry(st, scanPath, d, needed); });
+        } catch (const platform::PlatformError& e) {
+            if (!isSkippedFailure(e))
+                throw;
+            st.ImageCount = 0;
+            needed.clear();
+        }
+    });
+}
+
 bool isSkippedFolderName(const std::string& name) {
     return name.empty() || name.front() == '.' || name == "RECYCLED" || name == "Recycled" ||
            name == "recycled";
@@ -193,20 +227,10 @@ void SCANFILES(App& app) {
     if (!st.CurrentFolder.empty() && !platform::folderExists(st.CurrentFolder))
         return;
     std::string scanPath = st.CurrentFolder + "/";
-    std::vector<platform::DirEntry> entries;
-    if (!listForScan(st, scanPath, entries))
-        return;
     std::vector<std::string> needed;
-    for (const platform::DirEntry& d : entries) {
-        if (d.isFolder || d.size == 0 || isWorkFileBaseName(platform::baseName(d.name)))
-            continue;
-        int format = CLASSIFY(platform::formatExtension(d.name));
-        if (format == 0)
-            continue;
-        if (st.LoaderAvailable[std::size_t(format)] == 1)
-            addImage(st, scanPath, d, format);
-        else
-            needed.push_back(d.name);
+    if (!scanImages(st, scanPath, needed)) {
+        st.ImageCount = 0;
+        return;
     }
     if (!needed.empty()) {
         st.PluginNoticeCount = std::int32_t(needed.size());

@@ -186,7 +186,8 @@ std::string attrTextOf(bool isFolder, bool readOnly) {
 }
 
 // Fills one entry; false when it vanished or cannot be examined (it is then left out).
-bool describeEntry(int dirFd, const char* name, const std::string& folder, DirEntry& out) {
+bool describeEntry(int dirFd, const char* name, const std::string& folder, bool accessTest,
+                   DirEntry& out) {
     struct stat st {};
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (isDeviceFailure(errno))
@@ -208,7 +209,7 @@ bool describeEntry(int dirFd, const char* name, const std::string& folder, DirEn
     const LocalTime t = localTimeOf(st.st_mtim);
     out.dateText = dateTextOf(t);
     out.timeText = timeTextOf(t);
-    const bool readOnly = noWriteBits(st) || ::faccessat(dirFd, name, W_OK, 0) != 0;
+    const bool readOnly = accessTest && (noWriteBits(st) || ::faccessat(dirFd, name, W_OK, 0) != 0);
     out.attrText = attrTextOf(out.isFolder, readOnly);
     return true;
 }
@@ -274,13 +275,16 @@ FileTimes fileTimes(const std::string& path) {
     return times;
 }
 
-std::vector<DirEntry> listFolder(const std::string& folder) {
+namespace {
+
+void eachEntry(const std::string& folder, bool accessTest,
+               const std::function<void(const DirEntry&)>& each) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         throwErrno("opendir", folder);
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    std::vector<DirEntry> entries;
     try {
+        DirEntry entry;
         for (;;) {
             errno = 0;
             const dirent* d = ::readdir(dir);
@@ -292,16 +296,26 @@ std::vector<DirEntry> listFolder(const std::string& folder) {
             const std::string_view name = d->d_name;
             if (name == "." || name == "..")
                 continue;
-            DirEntry entry;
-            if (describeEntry(::dirfd(dir), d->d_name, prefix, entry))
-                entries.push_back(std::move(entry));
+            if (describeEntry(::dirfd(dir), d->d_name, prefix, accessTest, entry))
+                each(entry);
         }
     } catch (...) {
         ::closedir(dir);
         throw;
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+std::vector<DirEntry> listFolder(const std::string& folder) {
+    std::vector<DirEntry> entries;
+    eachEntry(folder, true, [&](const DirEntry& e) { entries.push_back(e); });
     return entries;
+}
+
+void forEachFileEntry(const std::string& folder, const std::function<void(const DirEntry&)>& each) {
+    eachEntry(folder, false, each);
 }
 
 void setCurrentFolder(const std::string& folder) {

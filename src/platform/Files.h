@@ -3,6 +3,7 @@
 // failure that the error handler knows throws PlatformError with its code.
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ FileTimes fileTimes(const std::string& path);
 
 // Entries of a folder in the order the file system returns them ("." and ".." left out).
 std::vector<DirEntry> listFolder(const std::string& folder);
+
+// The same entries handed to `each` one at a time, without the test of the user's write access
+// (attrText never says "R"): a folder of a hundred thousand pictures is read with one status
+// call per file and without a list of all its entries.
+void forEachFileEntry(const std::string& folder, const std::function<void(const DirEntry&)>& each);
 
 void setCurrentFolder(const std::string& folder);
 
