@@ -92,12 +92,11 @@ bool tooLargeToEdit(const App& app) {
     return h.biWidth > kMaxEditSide || std::abs(h.biHeight) > kMaxEditSide;
 }
 
-void sayNoProgram(App& app, int mode, bool found) {
-    const char* title = mode == EditModeEdit ? "加工中止" : "印刷中止";
+void sayNoProgram(App& app, bool found) {
     const char* text = found ? "ペイントプログラムを起動できませんでした。"
                              : "ビットマップ画像を扱えるペイントプログラムが見つかりません。\r"
                                "ペイントプログラムをインストールして下さい。";
-    app.tk.messageBox(window(app, ownerOf(mode)), text, title, ui::Buttons::Ok, ui::Icon::Warning);
+    app.tk.messageBox(window(app, WinImage), text, "加工中止", ui::Buttons::Ok, ui::Icon::Warning);
 }
 
 std::string serverTitle(const App& app, int mode) {
@@ -234,7 +233,7 @@ bool makeObject(App& app, int mode, const info::PaintProgram& program) {
         return false;
     }
     if (!started) {
-        sayNoProgram(app, mode, true);
+        sayNoProgram(app, true);
         return false;
     }
     c.control = owner != 0 ? app.tk.control(owner, "OLEClient" + std::to_string(mode)) : 0;
@@ -259,6 +258,36 @@ bool editStillShown(App& app) {
     return true;
 }
 
+// Steps 2 to 4: the picture of the mode written as "WK@OT_F1.BMP", the pixel buffer shrunk.
+bool pictureToWorkFile(App& app, int mode) {
+    pictureToBuffer(app, mode);
+    const int s = slotOf(mode);
+    const bool written = workFileStep(app, [&] {
+        imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred);
+    });
+    shrinkPixelBuffer(app);
+    return written;
+}
+
+void sayNotPrinted(App& app, int mode, const char* text) {
+    app.tk.messageBox(window(app, ownerOf(mode)), text, "印刷中止", ui::Buttons::Ok,
+                      ui::Icon::Warning);
+}
+
+// Modes 2 and 3: the picture goes to the desktop's print system, through its print dialog.
+void printPicture(App& app, int mode) {
+    if (!pictureToWorkFile(app, mode))
+        return;
+    const BitmapObject picture(app.tk, app.tk.loadBitmapFile(app.folders.Work.workOut));
+    const ui::PrintOutcome outcome =
+        app.tk.printBitmap(window(app, ownerOf(mode)), picture.get(), serverTitle(app, mode));
+    if (outcome == ui::PrintOutcome::Failed)
+        sayNotPrinted(app, mode, "印刷できませんでした。");
+    else if (outcome == ui::PrintOutcome::NoPrinter)
+        sayNotPrinted(app, mode,
+                      "使用できるプリンターが見つかりません。\rプリンターを設定して下さい。");
+}
+
 } // namespace
 
 bool editOpen(const App& app) {
@@ -275,26 +304,22 @@ void EDITSTART(App& app, int mode) {
                           "加工中止");
         return;
     }
+    if (mode != EditModeEdit) {
+        printPicture(app, mode);
+        return;
+    }
     const std::optional<info::PaintProgram> program = info::findPaintProgram();
     if (!program) {
-        sayNoProgram(app, mode, false);
+        sayNoProgram(app, false);
         return;
     }
-    pictureToBuffer(app, mode);
-    const int s = slotOf(mode);
-    const bool written = workFileStep(app, [&] {
-        imaging::BMPWRITE(app.imaging, app.folders.Work.workOut, s, platform::Durability::Deferred);
-    });
-    shrinkPixelBuffer(app);
-    if (!written || !makeObject(app, mode, *program))
+    if (!pictureToWorkFile(app, mode) || !makeObject(app, mode, *program))
         return;
-    if (mode == EditModeEdit) {
-        EditState& st = app.info.edit;
-        st.EditOpen = 1;
-        st.EditFile = app.viewer.FullPath;
-        st.EditFileStamp = platform::fileStamp(st.EditFile);
-        st.EditFileDeleted = app.viewer.DeletedFlag == 1;
-    }
+    EditState& st = app.info.edit;
+    st.EditOpen = 1;
+    st.EditFile = app.viewer.FullPath;
+    st.EditFileStamp = platform::fileStamp(st.EditFile);
+    st.EditFileDeleted = app.viewer.DeletedFlag == 1;
 }
 
 void EDITTAKEBACK(App& app) {
@@ -330,11 +355,6 @@ void EDITTAKEBACK(App& app) {
 void EDITWATCH(App& app) {
     EditState& st = app.info.edit;
     info::reapServers(st);
-    for (int mode : {EditModePrintImage, EditModePrintPage}) {
-        OleClient& c = client(app, mode);
-        if (c.server && !c.server->running())
-            c.server.reset(); // the object stays until the next print or the window closes
-    }
     if (editOpen(app) && !editStillShown(app))
         releaseEditObject(app, EditModeEdit);
     OleClient& c = client(app, EditModeEdit);

@@ -1,17 +1,19 @@
 #pragma once
-// External editing and printing: the picture goes to the paint program; an edited picture comes
-// back into the image window. The main loop watches an open edit on every pass.
+// External editing and printing: the picture goes to the paint program, and the edited picture
+// comes back into the image window (the main loop watches an open edit on every pass); or it
+// goes to the desktop's print system.
 struct App;
 
 enum EditMode : int {
     EditModeEdit = 1,       // the image as shown in FORM5, edited; holder OLECLIENT1
-    EditModePrintImage = 2, // the same, printed from the program; OLECLIENT2
-    EditModePrintPage = 3,  // the thumbnail window's page capture (slot 4), printed; OLECLIENT3
+    EditModePrintImage = 2, // the same, printed
+    EditModePrintPage = 3,  // the thumbnail window's page capture (slot 4), printed
 };
 
-// Hands the picture of the mode to the paint program; the previous object of the mode goes
-// first. Editing a picture shown larger than 2000 pixels a side is refused ("加工中止"); without
-// a paint program a message says so.
+// Mode 1 hands the picture to the paint program; the previous edit's object goes first. Editing
+// a picture shown larger than 2000 pixels a side is refused ("加工中止"); without a paint program
+// a message says so. Modes 2 and 3 print the picture after the print dialog (printer, page size
+// and copies are the user's); without a printer, or when printing fails, "印刷中止" says so.
 void EDITSTART(App& app, int mode);
 
 // Command 80: the edited picture comes back into FORM5 at its edited size; the title and the

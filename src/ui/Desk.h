@@ -30,7 +30,7 @@ struct FileFilter {
 // Splits a ";"-joined filter list into its entries (";" inside parentheses does not split).
 std::vector<FileFilter> parseFilterList(std::string_view list);
 
-enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Colour, PopupMenu, Modal };
+enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Colour, PopupMenu, Modal, Print };
 
 // Everything a dialog showed; a ScriptedDesk keeps one per dialog so tests can assert on them.
 struct DialogRecord {
@@ -71,6 +71,11 @@ public:
     virtual std::string folderDialog(const DialogRecord& shown) = 0; // full path or "" (cancel)
     virtual std::optional<ColorRef> colourDialog(const DialogRecord& shown) = 0;
     virtual std::string popupMenu(const DialogRecord& shown) = 0; // item name or kMenuDismissed
+    // The desktop's print system knows at least one printer.
+    virtual bool printerAvailable() = 0;
+    // The print dialog (printer, page size, copies): nullopt when cancelled; "" to print as the
+    // dialog set up; a path to print into that PDF file instead.
+    virtual std::optional<std::string> printDialog(const DialogRecord& shown) = 0;
 
     // A modal dialog was created and its start procedure ran. A live desk lets the user act; a
     // scripted desk plays the test's part (typing, clicking) through the toolkit.

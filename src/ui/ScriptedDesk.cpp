@@ -23,6 +23,8 @@ const char* kindName(DialogKind k) {
         return "popup menu";
     case DialogKind::Modal:
         return "modal dialog";
+    case DialogKind::Print:
+        return "print dialog";
     }
     return "dialog";
 }
@@ -67,7 +69,7 @@ void ScriptedDesk::setScreen(Size size, int depth) {
 
 bool ScriptedDesk::answersLeft() const {
     return !answers_.empty() || !files_.empty() || !folders_.empty() || !colours_.empty() ||
-           !popups_.empty() || !modals_.empty();
+           !popups_.empty() || !modals_.empty() || !prints_.empty();
 }
 
 Point ScriptedDesk::pointer() {
@@ -166,6 +168,13 @@ std::string ScriptedDesk::popupMenu(const DialogRecord& shown) {
     if (popups_.empty())
         unexpected(shown);
     return take(popups_);
+}
+
+std::optional<std::string> ScriptedDesk::printDialog(const DialogRecord& shown) {
+    record(shown);
+    if (prints_.empty())
+        unexpected(shown);
+    return take(prints_);
 }
 
 void ScriptedDesk::modalShown(Toolkit& tk, const DialogRecord& shown) {

@@ -48,6 +48,9 @@ public:
     void queueFolder(std::string path) { folders_.push_back(std::move(path)); }
     void queueColour(std::optional<ColorRef> c) { colours_.push_back(c); }
     void queuePopup(std::string item) { popups_.push_back(std::move(item)); } // or kMenuDismissed
+    // The print dialog's answer: a PDF file to print into, or nullopt (cancelled).
+    void queuePrint(std::optional<std::string> pdf) { prints_.push_back(std::move(pdf)); }
+    void setPrinterAvailable(bool on) { printer_ = on; }
     // The user's part in the next modal dialog: typically set texts and click a button
     // (Toolkit::click), which ends the dialog through its own procedure.
     void queueModal(std::function<void(Toolkit&, Handle dialog)> actor) {
@@ -77,6 +80,8 @@ public:
     std::string folderDialog(const DialogRecord& shown) override;
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
+    bool printerAvailable() override { return printer_; }
+    std::optional<std::string> printDialog(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
     void inputTaken() override { held_ = {true, true, true}; }
     bool openDocument(const std::string& path) override {
@@ -104,6 +109,8 @@ private:
     std::deque<Answer> answers_;
     std::deque<std::string> files_, folders_, popups_;
     std::deque<std::optional<ColorRef>> colours_;
+    std::deque<std::optional<std::string>> prints_;
+    bool printer_ = true;
     std::deque<std::function<void(Toolkit&, Handle)>> modals_;
     std::vector<DialogRecord> shown_;
     std::vector<std::string> opened_;

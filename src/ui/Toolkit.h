@@ -75,6 +75,8 @@ std::string procedureName(EventKind kind, std::string_view source);
 
 enum class DrawMode { Copy, Xor };
 
+enum class PrintOutcome { Printed, Cancelled, NoPrinter, Failed };
+
 class Toolkit {
 public:
     // The program: a QApplication on the real display and a live desk. argc and argv must outlive
@@ -201,6 +203,9 @@ public:
                                std::string_view initialName);
     std::string folderDialog(Handle owner, std::string_view title); // path or ""
     std::optional<ColorRef> colourDialog(Handle owner, ColorRef start);
+    // Prints a bitmap object on one page through the desktop's print system, after its print
+    // dialog: at 96 pixels an inch, shrunk to the printable area when larger, centred.
+    PrintOutcome printBitmap(Handle owner, Handle bitmap, std::string_view documentName);
 
     // A modal dialog from a form template: creates it, runs procedure with <FORM>_START, shows it,
     // then delivers only the dialog's events to procedure until endModal(); runs <FORM>_END,

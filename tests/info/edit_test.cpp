@@ -199,11 +199,6 @@ TEST_F(Edit, AStartAgainReplacesTheObjectAndClosingTheWindowDeletesIt) {
     EDITSTART(app, EditModeEdit);
     const std::string first = stubArguments().at(1);
     fs::remove(stubFolder / "args");
-    EDITSTART(app, EditModePrintImage);
-    EXPECT_EQ(platform::fileNamePart(stubArguments().at(1)), "pic.bmp の印刷.bmp");
-    EXPECT_TRUE(editOpen(app));
-
-    fs::remove(stubFolder / "args");
     EDITSTART(app, EditModeEdit);
     const std::string second = stubArguments().at(1);
     EXPECT_NE(platform::folderPart(first), platform::folderPart(second));
@@ -211,17 +206,115 @@ TEST_F(Edit, AStartAgainReplacesTheObjectAndClosingTheWindowDeletesIt) {
     EXPECT_TRUE(fs::exists(first));
 
     releaseEditObject(app, EditModeEdit);
-    releaseEditObject(app, EditModePrintImage);
     EXPECT_FALSE(editOpen(app));
-    EXPECT_FALSE(app.info.edit.Client[2].hasObject);
     quit();
     ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty(); }));
     EXPECT_FALSE(fs::exists(platform::folderPart(first)));
     EXPECT_FALSE(fs::exists(platform::folderPart(second)));
 }
 
-TEST_F(Edit, ThePagePrintHandsOverTheCapturedWindow) {
-    installStub();
+// The page rendered at 96 dots an inch: what is not white, and its colours there.
+struct RenderedPage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t at(int x, int y) const {
+        const std::uint8_t* p = &rgb[3 * (std::size_t(y) * std::size_t(width) + std::size_t(x))];
+        return p[0] | p[1] << 8 | std::uint32_t(p[2]) << 16;
+    }
+    ui::Rect inked() const {
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (at(x, y) != 0xFFFFFF) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return {left, top, right - left + 1, bottom - top + 1};
+    }
+};
+
+RenderedPage render(const fs::path& pdf) {
+    const fs::path out = pdf.parent_path() / "page";
+    const std::string command =
+        "pdftoppm -r 96 -singlefile '" + pdf.string() + "' '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    RenderedPage page;
+    in >> magic >> page.width >> page.height >> maximum;
+    in.get();
+    page.rgb.resize(std::size_t(page.width) * std::size_t(page.height) * 3);
+    in.read(reinterpret_cast<char*>(page.rgb.data()), std::streamsize(page.rgb.size()));
+    EXPECT_EQ(magic, "P6");
+    return page;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48)
+            return false;
+    return true;
+}
+
+// The picture as shown lies on the page at its size, the middle of each square in its colour.
+void expectPrinted(const fs::path& pdf, int w, int h, const viewer_test::Painter& paint) {
+    ASSERT_TRUE(fs::exists(pdf));
+    const RenderedPage page = render(pdf);
+    const ui::Rect r = page.inked();
+    EXPECT_NEAR(r.w, w, 1);
+    EXPECT_NEAR(r.h, h, 1);
+    EXPECT_NEAR(r.x + r.w / 2, page.width / 2, 2) << "centred";
+    auto plain = [&](int x, int y) { // no edge of the picture's own within two pixels
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (paint(x + dx, y + dy) != paint(x, y))
+                    return false;
+        return true;
+    };
+    int checked = 0;
+    for (int y = 3; y < h - 3; y += 3)
+        for (int x = 3; x < w - 3; x += 3)
+            if (plain(x, y)) {
+                ++checked;
+                EXPECT_TRUE(near(page.at(r.x + x, r.y + y), paint(x, y))) << x << "," << y;
+            }
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(Edit, PrintingGoesThroughThePrintDialogIntoTheChosenPdf) {
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    applyShownSize(app, 80, 60);
+    const fs::path pdf = dir / "out" / "image.pdf";
+    fs::create_directories(pdf.parent_path());
+    t.desk.queuePrint(pdf.string());
+    EDITSTART(app, EditModePrintImage);
+    ASSERT_EQ(t.desk.shown().size(), 1u);
+    EXPECT_EQ(t.desk.shown()[0].kind, ui::DialogKind::Print);
+    EXPECT_EQ(t.desk.shown()[0].title, "pic.bmp の印刷");
+    EXPECT_EQ(t.desk.shown()[0].owner, window());
+    expectPrinted(pdf, 80, 60, [&](int x, int y) {
+        return t.tk.pixel(window(), app.viewer.X0 + x, app.viewer.Y0 + y);
+    });
+    EXPECT_FALSE(editOpen(app)); // nothing comes back from a print
+
+    fs::remove(pdf);
+    t.desk.queuePrint(std::nullopt);
+    EDITSTART(app, EditModePrintImage);
+    EXPECT_FALSE(fs::exists(pdf)) << "cancelled";
+    EXPECT_EQ(t.desk.shown().size(), 2u) << "no message";
+
+    t.desk.setPrinterAvailable(false);
+    t.desk.queueAnswer(ui::Answer::Ok);
+    EDITSTART(app, EditModePrintImage);
+    ASSERT_EQ(t.desk.shown().size(), 3u);
+    EXPECT_EQ(t.desk.shown()[2].title, "印刷中止");
+    EXPECT_EQ(t.desk.shown()[2].text,
+              "使用できるプリンターが見つかりません。\rプリンターを設定して下さい。");
+}
+
+TEST_F(Edit, ThePagePrintPrintsTheCapturedWindow) {
     registerThumbForms(t.tk);
     const ui::Handle w = t.tk.createWindow("FORM3");
     app.core.WindowHandle[WinThumbs] = w;
@@ -233,40 +326,32 @@ TEST_F(Edit, ThePagePrintHandsOverTheCapturedWindow) {
     app.thumbs.CaptureHeight = 100;
     imaging::PAGECAPTURE(app);
 
+    const fs::path pdf = dir / "out" / "page.pdf";
+    fs::create_directories(pdf.parent_path());
+    t.desk.queuePrint(pdf.string());
     EDITSTART(app, EditModePrintPage);
-    EXPECT_FALSE(editOpen(app)); // nothing comes back from a print
-    const std::string copy = stubArguments().at(1);
-    EXPECT_EQ(platform::fileNamePart(copy), "サムネイル画像の印刷.bmp");
-    expectFile(copy, 180, 100, [&](int x, int y) { return t.tk.pixel(w, 96 + x, y); });
-
-    quit();
-    ASSERT_TRUE(runUntil([&] { return !app.info.edit.Client[3].server; }));
-    EXPECT_TRUE(fs::exists(copy)); // the object stays until the window closes
-    releaseEditObject(app, EditModePrintPage);
-    EXPECT_FALSE(fs::exists(platform::folderPart(copy)));
+    EXPECT_EQ(t.desk.shown().at(0).title, "サムネイル画像の印刷");
+    EXPECT_EQ(t.desk.shown().at(0).owner, w);
+    expectPrinted(pdf, 180, 100, [&](int x, int y) { return t.tk.pixel(w, 96 + x, y); });
 }
 
 TEST_F(Edit, WithoutAPaintProgramTheUserIsTold) {
     setEnv("PATH", (dir / "none").string());
     writeBmp("pic.bmp", 40, 30);
     open("pic.bmp");
-    for (int mode : {EditModeEdit, EditModePrintImage}) {
-        t.desk.queueAnswer(ui::Answer::Ok);
-        EDITSTART(app, mode);
-    }
-    ASSERT_EQ(t.desk.shown().size(), 2u);
-    for (const ui::DialogRecord& r : t.desk.shown()) {
-        EXPECT_EQ(r.text, "ビットマップ画像を扱えるペイントプログラムが見つかりません。\r"
-                          "ペイントプログラムをインストールして下さい。");
-        EXPECT_EQ(r.owner, window());
-    }
+    t.desk.queueAnswer(ui::Answer::Ok);
+    EDITSTART(app, EditModeEdit);
+    ASSERT_EQ(t.desk.shown().size(), 1u);
+    EXPECT_EQ(t.desk.shown()[0].text,
+              "ビットマップ画像を扱えるペイントプログラムが見つかりません。\r"
+              "ペイントプログラムをインストールして下さい。");
+    EXPECT_EQ(t.desk.shown()[0].owner, window());
     EXPECT_EQ(t.desk.shown()[0].title, "加工中止");
-    EXPECT_EQ(t.desk.shown()[1].title, "印刷中止");
     EXPECT_FALSE(editOpen(app));
     EXPECT_FALSE(platform::fileExists(app.folders.Work.workOut));
     // Nothing to hand over (no page captured yet): no message either.
     EDITSTART(app, EditModePrintPage);
-    EXPECT_EQ(t.desk.shown().size(), 2u);
+    EXPECT_EQ(t.desk.shown().size(), 1u);
 }
 
 } // namespace

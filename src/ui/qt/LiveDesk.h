@@ -25,6 +25,8 @@ public:
     std::string folderDialog(const DialogRecord& shown) override;
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
+    bool printerAvailable() override;
+    std::optional<std::string> printDialog(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
     void inputTaken() override;
     bool openDocument(const std::string& path) override;

@@ -20,6 +20,7 @@
 
 class QAction;
 class QMenuBar;
+class QPrinter;
 class QShortcut;
 class QSocketNotifier;
 
@@ -117,6 +118,7 @@ public:
         std::function<void()> drain;
     };
     std::map<int, Waker> wakers;
+    std::unique_ptr<QPrinter> printer; // made at the first print
     void woken(int fd);
 
     // Keys held down, as the live desk's key tracker saw them (virtual-key codes).
