@@ -1,11 +1,13 @@
 // Windows metafiles through libwmf: the picture drawn at its own size (96 pixels per inch of
-// its frame) on white, as 24-bit pictures. libwmf keeps state it does not document as safe
-// across threads, so this plug-in stays on the thread that draws pages.
+// its frame) on white, as 24-bit pictures. libwmf draws into a PNG in memory (its own picture
+// could not be given back: it exports no way to free it). libwmf keeps state it does not
+// document as safe across threads, so this plug-in stays on the thread that draws pages.
 #include "common/Plugin.h"
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <memory>
+#include <png.h>
 
 namespace plugin {
 
@@ -81,16 +83,36 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     return PLUGIN_OK;
 }
 
-// A pixel of libwmf's drawing (transparency 0 to 127 over red, green, blue) laid on white.
-void putPixel(std::uint32_t p, std::uint8_t* dst) {
-    const std::uint32_t clear = std::min<std::uint32_t>(p >> 24 & 0x7F, 127);
-    const std::uint32_t opaque = 127 - clear;
-    const auto mix = [&](std::uint32_t v) {
-        return std::uint8_t((v * opaque + 255 * clear + 63) / 127);
-    };
-    dst[0] = mix(p & 0xFF);
-    dst[1] = mix(p >> 8 & 0xFF);
-    dst[2] = mix(p >> 16 & 0xFF);
+// The length of the PNG libwmf wrote, found by walking its chunks to IEND.
+std::size_t pngLength(const std::uint8_t* png) {
+    std::size_t at = 8;
+    for (;;) {
+        const std::size_t length =
+            std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        const bool end =
+            png[at + 4] == 'I' && png[at + 5] == 'E' && png[at + 6] == 'N' && png[at + 7] == 'D';
+        at += 12 + length;
+        if (end)
+            return at;
+    }
+}
+
+std::int32_t decodePng(const std::uint8_t* png, std::size_t bytes, Picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png, bytes))
+        return PLUGIN_ERR_CORRUPT;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba;
+    if (!pic.create(std::int32_t(image.width), std::int32_t(image.height), 24, 0)) {
+        png_image_free(&image);
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        return PLUGIN_ERR_CORRUPT;
+    putRgbRows(pic, rgba.data(), std::size_t(image.width) * 4, 4);
+    return PLUGIN_OK;
 }
 
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
@@ -100,22 +122,18 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     if (const std::int32_t r = openScanned(in, api, frame, w, h); r != PLUGIN_OK)
         return r;
     wmf_gd_t* device = WMF_GD_GetData(api.get());
-    device->type = wmf_gd_image;
+    if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0)
+        return PLUGIN_ERR_UNSUPPORTED;
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
     device->bbox = frame;
     device->width = w;
     device->height = h;
-    if (wmf_play(api.get(), 0, &frame) != wmf_E_None || device->gd_image == nullptr)
+    if (wmf_play(api.get(), 0, &frame) != wmf_E_None || device->memory == nullptr)
         return PLUGIN_ERR_CORRUPT;
-    const int* pixels = wmf_gd_image_pixels(device->gd_image);
-    if (pixels == nullptr)
-        return PLUGIN_ERR_CORRUPT;
-    if (!pic.create(std::int32_t(w), std::int32_t(h), 24, 0))
-        return PLUGIN_ERR_NO_MEMORY;
-    for (unsigned y = 0; y < h; ++y) {
-        std::uint8_t* row = pic.row(std::int32_t(y));
-        for (unsigned x = 0; x < w; ++x)
-            putPixel(std::uint32_t(pixels[std::size_t(y) * w + x]), row + 3 * x);
-    }
+    const auto* png = reinterpret_cast<const std::uint8_t*>(device->memory);
+    if (const std::int32_t r = decodePng(png, pngLength(png), pic); r != PLUGIN_OK)
+        return r;
     return progress.rows(h, h) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
 }
 
