@@ -1,9 +1,11 @@
 // Windows metafiles through libwmf: the picture drawn at its own size (96 pixels per inch of
-// its frame) on white, as 24-bit pictures. libwmf draws into a PNG in memory (its own picture
-// could not be given back: it exports no way to free it). libwmf keeps state it does not
-// document as safe across threads, so this plug-in stays on the thread that draws pages.
+// its frame, smaller for a frame of more than 16 megapixels) on white, as 24-bit pictures. libwmf
+// draws into a PNG in memory (its own picture could not be given back: it exports no way to free
+// it). libwmf keeps state it does not document as safe across threads, so this plug-in stays on the
+// thread that draws pages.
 #include "common/Plugin.h"
 
+#include <cmath>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <memory>
@@ -14,6 +16,9 @@ namespace plugin {
 namespace {
 
 constexpr double PixelsPerInch = 96;
+// A frame larger than this at 96 pixels per inch is drawn smaller, to this many pixels: metafile
+// drawing is slow, and no screen shows more.
+constexpr double MaxPixels = 16.0 * 1024 * 1024;
 
 // A placeable metafile (with its frame) or a bare one (memory or disk kind, header of 9 words).
 bool supported(const std::uint8_t* h, std::size_t n) {
@@ -46,11 +51,24 @@ bool placeableFrame(Bytes in, wmfD_Rect& frame) {
     return true;
 }
 
+// Whether the metafile header's counts fit the file: libwmf takes memory by them before it
+// reads a record (the largest record, the object table).
+bool countsFit(Bytes in) {
+    const bool placeable = Reader(in).le32() == 0x9AC6CDD7;
+    Reader r(in, placeable ? 22 : 0);
+    r.skip(10); // type, header size, version, file size
+    const std::uint64_t objects = r.le16();
+    const std::uint64_t largestRecord = r.le32();
+    return r.ok() && largestRecord * 2 <= in.size && objects * 6 <= in.size;
+}
+
 // The metafile read and measured: its frame (or the extent of its drawing, when it has none) and
 // its size in pixels.
 std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsigned& h) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
+    if (!countsFit(in))
+        return PLUGIN_ERR_CORRUPT;
     wmfAPI_Options options{};
     options.function = wmf_gd_function;
     const unsigned long flags =
@@ -68,6 +86,11 @@ std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsi
     placeableFrame(in, frame);
     if (wmf_display_size(raw, &w, &h, PixelsPerInch, PixelsPerInch) != wmf_E_None)
         return PLUGIN_ERR_CORRUPT;
+    if (double(w) * h > MaxPixels) {
+        const double resolution = PixelsPerInch * std::sqrt(MaxPixels / (double(w) * h));
+        if (wmf_display_size(raw, &w, &h, resolution, resolution) != wmf_E_None)
+            return PLUGIN_ERR_CORRUPT;
+    }
     if (w == 0 || h == 0)
         return PLUGIN_ERR_CORRUPT;
     return sizeAllowed(w, h) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
