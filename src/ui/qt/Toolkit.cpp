@@ -63,6 +63,12 @@ std::unique_ptr<Toolkit> Toolkit::createLive(int& argc, char** argv) {
     bool platformGiven = std::getenv("QT_QPA_PLATFORM") != nullptr;
     if (!platformGiven && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         throw std::runtime_error("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+    // The scale follows the screen (Xft.dpi on X11, the output's scale on Wayland), rounded to
+    // a whole number unless the user chose otherwise: the pixel-art bitmaps stay crisp and every
+    // pointer position maps onto one whole client pixel.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::Round);
     auto app = std::make_unique<QApplication>(argc, argv);
     // Qt's own dialog texts (file, colour and folder dialogs) in the system's language.
     auto* translator = new QTranslator(app.get());
