@@ -231,6 +231,10 @@ public:
     // event is queued unless one is queued already. Replaces an earlier wakeOn of the same fd.
     void wakeOn(int fd, std::string source, std::function<void()> drain);
     void stopWaking(int fd);
+    bool wakes(int fd) const; // whether a wakeOn watches fd
+    // Ends the modal dialogs, message boxes and popup menus that are open as if the user had
+    // cancelled them, so that whatever waits in them returns.
+    void dismissDialogs();
     // Let Qt run (painting, input) without delivering anything.
     void processPending();
     void discardEvents(); // drop every queued event

@@ -3,7 +3,9 @@
 #include "ui/qt/Widgets.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -86,6 +88,10 @@ void Toolkit::stopWaking(int fd) {
     impl_->wakers.erase(fd);
 }
 
+bool Toolkit::wakes(int fd) const {
+    return impl_->wakers.count(fd) != 0;
+}
+
 void Toolkit::Impl::woken(int fd) {
     auto it = wakers.find(fd);
     if (it == wakers.end())
@@ -122,6 +128,28 @@ bool Toolkit::Impl::waitIdle(int ms, Handle onlyWindow) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     pump();
     return !queue.empty();
+}
+
+void Toolkit::dismissDialogs() {
+    for (auto& [h, o] : impl_->objects) {
+        if (o->modalRunning && !o->modalEnded) {
+            o->modalEnded = true;
+            o->modalResult = -1;
+        }
+    }
+    // Qt's own loops: message boxes, file dialogs and popup menus, the innermost first.
+    for (int guard = 0; guard < 16; ++guard) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else {
+            return;
+        }
+    }
 }
 
 // Drawing through Gdi DCs bypasses the toolkit: while DCs onto a surface are out, present it
