@@ -80,6 +80,7 @@ struct CoreState {
     // Error handler: the file operation in progress (never reset).
     std::int16_t OperationCode = 0;
 
-    bool Running = true; // cleared by the end of the program
+    bool EndRequested = false; // an end signal arrived: the main loop ends the program
+    bool Running = true;       // cleared by the end of the program
     int ExitStatus = 0;
 };

@@ -10,7 +10,6 @@
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 
-
 namespace {
 
 // An idle pass waits for the next window-system event (pointer motion over our windows
@@ -114,6 +113,8 @@ void watchImageWindow(App& app) {
 
 // Step 6: the close commands are tested on every pass, not only after a delivery.
 void closeCommands(App& app) {
+    if (app.core.EndRequested) // whatever loop took the close command, the program ends
+        EXITAPP(app);
     switch (app.core.CommandCode) {
     case 90:
         EXITAPP(app);

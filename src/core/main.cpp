@@ -1,6 +1,7 @@
 // Lumicade10: the image browser. Start-up, then the main loop until the program ends.
 #include "core/App.h"
 #include "core/CommandTable.h"
+#include "core/EndRequests.h"
 #include "core/ErrorHandler.h"
 #include "core/MainLoop.h"
 #include "core/OpenFromOutside.h"
@@ -11,6 +12,7 @@
 #include "ui/Toolkit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -32,9 +34,31 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// Qt ends the process with exit() when its display connection breaks; an exit handler reaches
+// the program only through this pointer, set while the program runs.
+App* runningApp = nullptr;
+
+void endOnExit() {
+    if (runningApp)
+        endWithoutDisplay(*runningApp);
+}
+
+class Running {
+public:
+    explicit Running(App& app) {
+        runningApp = &app;
+        std::atexit(endOnExit);
+    }
+    ~Running() { runningApp = nullptr; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
 int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::string>& paths) {
     App app(tk);
+    const Running running(app);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
+    catchEndRequests(app);
     const auto start = [&] {
         STARTUP(app, places, paths.empty());
         // A path that cannot be shown leaves the program as after a plain start.

@@ -167,8 +167,8 @@ int awaitAnswer(App& app) {
         tk.deliverEvent();
         const int code = c.CommandCode;
         c.CommandCode = 0;
-        if (!windowAlive(app, WinCopy))
-            return AnswerStop;
+        if (!windowAlive(app, WinCopy) || c.EndRequested)
+            return AnswerStop; // the program ends: what is not copied yet stays as it is
         switch (code) {
         case CodeCheck1:
             tk.setChecked(part(app, "CHECK1"), true);

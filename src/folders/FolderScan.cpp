@@ -167,7 +167,8 @@ bool searchLevels(App& app, const std::string& root, SearchLists& lists,
         lists.next.clear();
         // A folder that no longer exists fails its listing and is passed over.
         for (const std::string& folder : level) {
-            if (!searchFolder(app, folder, lists, progress))
+            // An end signal gives the search up: the program is to end now, not when it is done.
+            if (app.core.EndRequested || !searchFolder(app, folder, lists, progress))
                 return false;
         }
         if (lists.next.empty())

@@ -201,7 +201,9 @@ void wakeOnEdits(App& app, const OleClient& c) {
     app.tk.wakeOn(c.watch.descriptor(), "EDITWATCH", [watch = c.watch] { watch.drain(); });
     try {
         platform::catchSignal(SIGCHLD);
-        app.tk.wakeOn(platform::signalDescriptor(), "SIGNALS", platform::drainSignals);
+        // The program's own waker of the signal pipe (the end signals) drains it as well.
+        if (!app.tk.wakes(platform::signalDescriptor()))
+            app.tk.wakeOn(platform::signalDescriptor(), "SIGNALS", platform::drainSignals);
     } catch (const platform::PlatformError&) {
         // the main loop's passes still see the end
     }

@@ -294,6 +294,21 @@ TEST_F(CopyMoveTest, StopDuringAMoveDeletesExactlyTheCopiedSources) {
     EXPECT_EQ(app.folders.ImageCount, 3);
 }
 
+TEST_F(CopyMoveTest, AnEndSignalWhileTheQuestionWaitsStopsAMove) {
+    for (const char* n : {"1.bmp", "2.bmp"})
+        writeBitmap(source.folder(), n, 0x0000FF);
+    showSource();
+    mark({"1.bmp", "2.bmp"});
+    std::ofstream(dst("1.bmp")) << "old";
+    act([this] { app.core.EndRequested = true; });
+    desk.queueFolder(target.folder());
+    ASSERT_EQ(COPYMOVE(app, kModeMove, WinThumbs), CopyResult::Done);
+    EXPECT_EQ(markOf("1.bmp"), 2);
+    EXPECT_EQ(markOf("2.bmp"), 2);
+    EXPECT_EQ(readAll(dst("1.bmp")), "old");
+    EXPECT_FALSE(fs::exists(dst("2.bmp")));
+}
+
 TEST_F(CopyMoveTest, AMoveThatCopiedNothingRestoresTheSelection) {
     threeMarked();
     answer("BUTTON5");
