@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 runs=${COPY_QUESTION_RUNS:-30}
 work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${pid:-}" ] && stop_program "$pid"; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/a-source" "$work/home/b-target" "$work/app"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"

@@ -3,19 +3,20 @@
 # its folder window's close does: the selection is saved, and neither work files nor the edit
 # folder of a running external edit are left behind. A display server that goes away ends it the
 # same way as far as it can.
-set -euo pipefail
+set -Eeuo pipefail
 program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
 children=
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${pid:-}" ] && stop_program "$pid"
     for c in $children; do kill "$c" 2>/dev/null || true; done
     [ -n "${xserver:-}" ] && kill "$xserver" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "end_signals.sh: line $LINENO failed" >&2' ERR
 mkdir -p "$work/home/pictures/more" "$work/app" "$work/tmp"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
@@ -63,7 +64,13 @@ start_and_edit() {
     done
     ls -d "$work/tmp"/lumicade-edit-* >/dev/null 2>&1 ||
         { echo "the external edit made no folder" >&2; exit 1; }
-    children="$children $(pgrep -P "$pid" | tr '\n' ' ')"
+    # The paint program outlives us by design; the script ends it when it is done.
+    for _ in $(seq 50); do
+        editor=$(pgrep -P "$pid" || true)
+        [ -n "$editor" ] && break
+        sleep 0.1
+    done
+    children="$children $editor"
 }
 
 # Waits for the end; then the selection is saved and nothing of ours is left.

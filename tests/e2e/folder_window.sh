@@ -7,7 +7,7 @@ program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/photos/2024" "$work/home/docs" "$work/app"
 tiny_bmp >"$work/home/photos/a.bmp"
 tiny_bmp >"$work/home/photos/2024/b.bmp"

@@ -38,3 +38,16 @@ tiny_bmp() {
     printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
     for _ in 1 2; do printf "\\x${1:-20}\\x40\\x${2:-60}\\x${1:-20}\\x40\\x${2:-60}\\0\\0"; done
 }
+
+# Ends a program still running at the end of a script: SIGTERM, then its orderly end (it saves
+# the selection and removes its files) is waited for before the script removes its folders.
+# A program that does not end within 10 seconds is killed.
+stop_program() {
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
