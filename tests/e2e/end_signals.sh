@@ -88,9 +88,7 @@ expect_orderly_end() { # what ended it, the exit status expected
     pid=
     [ "$status" = "$2" ] || { echo "$1: the program ended with status $status" >&2; exit 1; }
     [ "$(selected)" = 1 ] || { echo "$1: the selection was not saved" >&2; exit 1; }
-    for f in WK@IN_F1.BMP WK@OT_F1.BMP; do
-        [ ! -e "$work/app/$f" ] || { echo "$1: work file $f left behind" >&2; exit 1; }
-    done
+    # The private work folder and the edit folders, both "lumicade-…" in TMPDIR.
     left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 -name 'lumicade-*' | wc -l)
     [ "$left" = 0 ] || { echo "$1: $left folder(s) of ours left in the temporary folder" >&2; exit 1; }
     echo "$1: ended in order"
