@@ -21,6 +21,8 @@ struct EndFixture : CoreFixture {
         writeBytes(app.folders.Work.workIn, "in");
         writeBytes(app.folders.Work.workOut, "out");
     }
+    // The scans made folders of the fixture the current one; they go with it.
+    ~EndFixture() { fs::current_path(fs::temp_directory_path()); }
     // The selected index the list file holds.
     int storedSelection() const {
         std::ifstream in(program.path() / "FOLFIL.dat", std::ios::binary);

@@ -12,7 +12,7 @@ user=65534
 work=$(mktemp -d)
 finish() {
     local rc=$?
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${pid:-}" ] && stop_program "$pid"
     # What the program said, for a failure that is not its own message.
     [ $rc -ne 0 ] && [ -f "$work/program.log" ] && tail -n 40 "$work/program.log" >&2
     rm -rf "$work"

@@ -8,7 +8,7 @@ program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/start" "$work/home/holiday" "$work/app" "$work/run"
 export XDG_RUNTIME_DIR=$work/run # work folders of programs this test ends stay in its folder
 cp -r "$program_dir"/. "$work/app/"

@@ -7,7 +7,7 @@ program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap 'for p in ${pids:-}; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for p in ${pids:-}; do stop_program "$p"; done; rm -rf "$work"' EXIT
 mkdir -p "$work/home/red" "$work/home/green" "$work/app" "$work/run"
 export XDG_RUNTIME_DIR=$work/run
 cp -r "$program_dir"/. "$work/app/"
