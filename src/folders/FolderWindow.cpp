@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "folders/FolderListFile.h"
 #include "folders/FolderScan.h"
+#include "folders/Recovery.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
 #include "ui/ColourTable.h"
@@ -197,7 +198,8 @@ void FOLDERCOMBO(App& app) {
 void SEARCHALL(App& app) {
     FolderState& st = app.folders;
     drawSearchNotice(app);
-    platform::setCurrentFolder(st.Work.programFolder);
+    // A program folder that went away is no reason to skip the search.
+    runRecoverable(st, [&] { platform::setCurrentFolder(st.Work.programFolder); });
     SearchOutcome outcome = SCANTREE(app, st.HomeFolder, searchProgress(app, true));
     app.tk.hide(app.core.EditHandle[10]);
     if (outcome != SearchOutcome::Found) {

@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "ui/Toolkit.h"
@@ -80,13 +81,19 @@ void OPENFILE(App& app, const std::string& path) {
     }
     if (!platform::fileExists(path))
         return;
-    const std::int64_t size = std::int64_t(platform::fileSize(path));
-    if (size == 0)
+    ImageEntry& e = app.thumbs.OpenedEntry;
+    std::int64_t size = 0;
+    // The file may go between the test and the look (a stick pulled): the handler asks.
+    if (!runRecoverable(app.folders,
+                        [&] {
+                            size = std::int64_t(platform::fileSize(path));
+                            if (size != 0)
+                                fillEntry(e, path, size);
+                        }) ||
+        size == 0)
         return;
     app.core.OpenFileName = path;
     app.imaging.Load.SourceFileName = path;
-    ImageEntry& e = app.thumbs.OpenedEntry;
-    fillEntry(e, path, size);
     ViewerState& v = app.viewer;
     v.CurrentEntry = e;
     v.NavigationEnabled = 0;
