@@ -39,7 +39,7 @@ for folder in ${PHOTOS:-large largem largep}; do
             rm -rf "$XDG_CACHE_HOME"
             start=$(date +%s.%N)
             mb=$(peak "$tool" page "$dir/$folder" "$home/out.bmp" 1)
-            echo "== $folder cold page 1, $tool: $(echo "$(date +%s.%N) - $start" | bc) s, $mb MB"
+            echo "== $folder cold page 1, $tool: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s, $mb MB"
         done
         echo "== $folder warm page 1, $tool: $(peak "$tool" page "$dir/$folder" "$home/out.bmp" 1) MB"
     done

@@ -15,17 +15,18 @@ rm -f "$work/app/FOLFIL.dat"
 ln -s "$(realpath "$folder")" "$work/home/pictures" # the first start finds it through the link
 
 now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" "$work/app/Lumicade10" &
 pid=$!
 start=$(now)
 thumbs=$(window_named "サムネイル画像ウィンドウ - .*ページ＝1／" 3000)
-echo "first page shown $(echo "$(now) - $start" | bc) s after the start (folder search included)"
+echo "first page shown $(since "$start") s after the start (folder search included)"
 read -r tx ty _ _ < <(geometry "$thumbs")
 
 # Waits until the title matches; prints the seconds since $2.
 title_after() {
     while ! xdotool getwindowname "$thumbs" | grep -q "$1"; do :; done
-    echo "$(now) - $2" | bc
+    since "$2"
 }
 
 for round in $(seq "$rounds"); do
