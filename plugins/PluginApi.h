@@ -128,7 +128,8 @@ typedef uint32_t (*GetPluginFlagsFn)(void);
 
 /* Optional: a picture for a thumbnail of at least minWidth x minHeight pixels, as GetPicture
  * delivers pictures: one the file holds or a reduced decode when that is at least as large (or
- * as large as the picture itself), else the whole picture. *info describes the whole picture as
+ * as large as the picture itself), else the whole picture; either reduced by the largest whole
+ * factor that keeps it at least minWidth x minHeight. *info describes the whole picture as
  * GetPictureInfo does, whatever the delivered picture's size. */
 typedef int32_t (*GetThumbnailFn)(const void* source, int64_t offsetOrLength, uint32_t flags,
                                   int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,

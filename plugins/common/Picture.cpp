@@ -1,7 +1,9 @@
 #include "common/Picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace plugin {
 
@@ -102,6 +104,39 @@ void putRgbRow(const std::uint8_t* src, int channels, std::int32_t width, std::u
 void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels) {
     for (std::int32_t y = 0; y < pic.height(); ++y)
         putRgbRow(src + std::size_t(y) * rowBytes, channels, pic.width(), pic.row(y));
+}
+
+void reduceFor(Picture& pic, int minWidth, int minHeight) {
+    const std::vector<std::uint8_t>& d = pic.description();
+    if (d.size() < 40 || (d[14] | d[15] << 8) != 24)
+        return;
+    const int k =
+        std::min(pic.width() / std::max(minWidth, 1), pic.height() / std::max(minHeight, 1));
+    if (k < 2)
+        return;
+    Picture out;
+    const std::int32_t w = (pic.width() + k - 1) / k;
+    const std::int32_t h = (pic.height() + k - 1) / k;
+    if (!out.create(w, h, 24, 0))
+        return;
+    std::vector<std::uint32_t> sums(std::size_t(w) * 3);
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const std::int32_t rows = std::min(k, pic.height() - y * k);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::uint8_t* src = pic.row(y * k + r);
+            for (std::int32_t x = 0; x < pic.width(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sums[std::size_t(x / k) * 3 + c] += src[3 * x + c];
+        }
+        std::uint8_t* dst = out.row(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t n = std::uint32_t(rows * std::min(k, pic.width() - x * k));
+            for (int c = 0; c < 3; ++c)
+                dst[3 * x + c] = std::uint8_t((sums[std::size_t(x) * 3 + c] + n / 2) / n);
+        }
+    }
+    pic = std::move(out);
 }
 
 void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount) {

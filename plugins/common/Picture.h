@@ -105,6 +105,10 @@ inline std::size_t dibStride(std::int64_t width, int bitCount) {
     return std::size_t((width * bitCount + 31) / 32 * 4);
 }
 
+// A 24-bit picture at least twice minWidth x minHeight reduced by the largest whole factor that
+// keeps it at least that large, each pixel the average of its block; others stay as they are.
+void reduceFor(Picture& pic, int minWidth, int minHeight);
+
 // Fills a picture information record for the host.
 void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount);
 

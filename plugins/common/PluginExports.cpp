@@ -233,6 +233,8 @@ int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
                 plugin::thumbnailOf(input.bytes(), minWidth, minHeight, *info, picture);
             r != PLUGIN_OK)
             return r;
+        // A whole picture is handed over no larger than the thumbnail needs.
+        plugin::reduceFor(picture, minWidth, minHeight);
     } catch (const std::bad_alloc&) {
         return PLUGIN_ERR_NO_MEMORY;
     }

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(HostFixture, AThumbnailComesFromTheFileWithTheWholePicturesHeader) {
-    loadThumbnail(heic_, 16, 12);
+    loadThumbnail(heic_, 20, 15);
     ASSERT_EQ(app_->imaging.Load.LoadFailed, 0);
     EXPECT_EQ(slot0().biWidth, 32); // the file's thumbnail picture
     EXPECT_EQ(slot0().biHeight, 24);

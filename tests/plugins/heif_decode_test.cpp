@@ -185,14 +185,15 @@ TEST_F(HeifFiles, PrimaryPictureWithItsTransformations) {
 TEST_F(HeifFiles, ThumbnailsComeFromTheFilesThumbnailPicture) {
     const Bytes heic = encode("heif-enc -q 90 -t 32", "t.heic");
     PluginPictureInfo info{};
-    const Decoded small = heif().thumbnail(heic, 16, 12, info);
+    const Decoded small = heif().thumbnail(heic, 20, 15, info);
     ASSERT_EQ(small.result, PLUGIN_OK);
     EXPECT_EQ(small.width, 32);
     EXPECT_EQ(small.height, 24);
     EXPECT_EQ(info.width, 64); // the whole picture's, not the thumbnail's
     EXPECT_EQ(info.height, 48);
     expectCorners(small, {Red, Green, Blue, White}, "thumbnail");
-    // A thumbnail larger than the file's own comes from the picture itself.
+    // A thumbnail larger than the file's own comes from the picture itself, reduced no further
+    // than to the size asked.
     const Decoded large = heif().thumbnail(heic, 48, 36, info);
     ASSERT_EQ(large.result, PLUGIN_OK);
     EXPECT_EQ(large.width, 64);

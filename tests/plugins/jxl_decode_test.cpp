@@ -53,10 +53,12 @@ TEST_F(JxlFiles, ThumbnailOfALargePictureIsDecodedReduced) {
     EXPECT_EQ(small.height, 48);
     EXPECT_TRUE(near(small.pixel(4, 4), 0xFF0000, 40));
     EXPECT_TRUE(near(small.pixel(60, 44), 0xFFFFFF, 40));
-    // Asked for more than an eighth, the picture comes whole.
+    // Asked for more than an eighth, the picture is decoded whole and reduced by 5.
     const Decoded whole = jxl().thumbnail(file, 100, 40, info);
     ASSERT_EQ(whole.result, PLUGIN_OK);
-    EXPECT_EQ(whole.width, 512);
+    EXPECT_EQ(whole.width, 103);
+    EXPECT_EQ(whole.height, 77);
+    EXPECT_TRUE(near(whole.pixel(4, 4), 0xFF0000, 40));
 }
 
 TEST_F(JxlFiles, HostileFilesAreRefused) {

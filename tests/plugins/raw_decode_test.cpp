@@ -227,7 +227,7 @@ TEST(RawPlugin, ThumbnailsUseTheEmbeddedPreviewWhenItIsLargeEnough) {
          20, 32, 24, false},
         {"preview too small: whole development", dngWithPreview(64, 48, 1, green, 24, 18), 40, 30,
          64, 48, false},
-        {"no preview", plainDng(64, 48, 1), 16, 12, 32, 24, false},
+        {"no preview: half size, reduced by 2", plainDng(64, 48, 1), 16, 12, 16, 12, false},
     };
     for (const auto& c : cases) {
         PluginPictureInfo info{};
