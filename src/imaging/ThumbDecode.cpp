@@ -98,6 +98,17 @@ ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path
                              int minHeight, const Admit& admit) {
     ThumbPicture out;
     PluginPictureInfo info{};
+    // Admitted at the whole picture's size, which a decode without a picture of the file's own
+    // holds for a while.
+    if (admit) {
+        out.status = statusOfPlugin(plugin.getPictureInfo(path, info));
+        if (out.status != 0)
+            return out;
+        if (!admit(std::size_t(computedImageSize(headerFromInfo(info))))) {
+            out.abandoned = true;
+            return out;
+        }
+    }
     PluginBlock description;
     PluginBlock bits;
     out.status =
@@ -106,10 +117,6 @@ ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path
         return out;
     const std::span<const std::uint8_t> d = description.lock();
     const std::span<const std::uint8_t> p = bits.lock();
-    if (admit && !admit(p.size())) {
-        out.abandoned = true;
-        return out;
-    }
     try {
         out.description.assign(d.begin(), d.end());
         out.pixels.assign(p.begin(), p.end());
