@@ -32,6 +32,9 @@ struct ImageEnd {
 };
 using Developed = std::unique_ptr<libraw_processed_image_t, ImageEnd>;
 
+// LibRaw's word on a damaged file goes to the result, not to the standard error.
+void quiet(void*, const char*, const int) {}
+
 // The file opened and parsed, ready to develop.
 std::int32_t openRaw(Bytes in, Raw& raw) {
     if (!supported(in.data, in.size))
@@ -39,6 +42,7 @@ std::int32_t openRaw(Bytes in, Raw& raw) {
     raw.reset(new (std::nothrow) LibRaw(LIBRAW_OPTIONS_NONE));
     if (!raw)
         return PLUGIN_ERR_NO_MEMORY;
+    raw->set_dataerror_handler(quiet, nullptr);
     if (raw->open_buffer(const_cast<std::uint8_t*>(in.data), in.size) != LIBRAW_SUCCESS)
         return PLUGIN_ERR_UNKNOWN_FORMAT;
     const libraw_image_sizes_t& s = raw->imgdata.sizes;
