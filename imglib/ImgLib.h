@@ -88,7 +88,8 @@ public:
     // the information header as the decoder would give it (biSizeImage computed) and the colour
     // table where the header holds one (grey ramp for grey images). Returns 0 or a failure value.
     // decoderBytes (if given) receives the memory a decode holds beside the picture it gives:
-    // the coefficients of a progressive JPEG, kept whole at any scale; 0 for other files.
+    // the coefficients of a progressive JPEG, kept whole at any scale, and the bands of stored
+    // rows a mirrored or turned JPEG passes through; 0 for other files.
     Status headerOf(const std::string& fileName, platform::BitmapInfo& out,
                     std::size_t* decoderBytes = nullptr);
 

@@ -65,7 +65,9 @@ struct DecodeJob {
     int orientation = 1;                // EXIF orientation; pixels leave upright
     std::unique_ptr<TurnPipeline> turn; // for orientations 2, 3 and 5 to 8
     Status status = ErrBadData;
-    std::size_t coefficientBytes = 0; // held whole by a decode of several scans (header only)
+    // What a decode holds beside its picture (header only): the coefficients of a file of several
+    // scans, the bands of a mirrored or turned one.
+    std::size_t coefficientBytes = 0;
 };
 
 // A progressive (or other multi-scan) file is decoded from a buffer of all its coefficients,
@@ -238,6 +240,13 @@ bool startTurn(DecodeJob& job) {
     return true;
 }
 
+// The two bands of stored rows a mirrored or turned picture passes through, at full size.
+std::size_t turnBandBytes(const DecodeJob& job, JDIMENSION storedWidth, bool grey) {
+    if (job.orientation == 1 || job.orientation == 4)
+        return 0;
+    return 2 * std::size_t(TurnPipeline::BandRows) * std::size_t(storedWidth) * (grey ? 1 : 3);
+}
+
 bool runDecode(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
     c->err = jpeg_std_error(&job.err.pub);
@@ -272,7 +281,7 @@ bool runDecode(DecodeJob& job) {
         if ((job.status = checkSize(w, h, *job.limits)))
             return false;
         describeOutput(w, h, bitCount, xppm, yppm, *job.info);
-        job.coefficientBytes = bufferedCoefficients(c);
+        job.coefficientBytes = bufferedCoefficients(c) + turnBandBytes(job, c->image_width, grey);
         job.status = 0;
         return true;
     }

@@ -156,9 +156,13 @@ TEST_F(OrientationTest, EveryOrientationDecodesUprightThroughEveryCall) {
                          std::to_string(o));
             const std::string path = photo(o, grey, o % 2 == 0);
             platform::BitmapInfo header{};
-            ASSERT_EQ(lib.headerOf(path, header), 0u);
+            std::size_t held = 1;
+            ASSERT_EQ(lib.headerOf(path, header, &held), 0u);
             EXPECT_EQ(header.bmiHeader.biWidth, W);
             EXPECT_EQ(header.bmiHeader.biHeight, H);
+            // Two bands of 64 stored rows, except where rows go straight to their places.
+            const std::size_t storedRow = std::size_t(o >= 5 ? H : W) * (grey ? 1 : 3);
+            EXPECT_EQ(held, o == 1 || o == 4 ? 0 : 2 * 64 * storedRow);
 
             const Handle h = lib.JPGtoDIB(path);
             ASSERT_FALSE(isFailure(h));
