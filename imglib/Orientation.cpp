@@ -5,6 +5,7 @@
 #include <cstring>
 #include <libexif/exif-data.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,7 +152,11 @@ TurnPipeline::TurnPipeline(const OrientedTarget& target) : state_(std::make_uniq
         for (int i = 0; i < BandRows; ++i)
             s.rows[b].push_back(s.memory[b].data() + std::size_t(i) * s.stride);
     }
-    s.thread = std::thread([&s] { s.work(); });
+    try {
+        s.thread = std::thread([&s] { s.work(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the decoder places each band itself.
+    }
 }
 
 TurnPipeline::~TurnPipeline() {
@@ -161,7 +166,8 @@ TurnPipeline::~TurnPipeline() {
         state_->queued = -1; // a band not yet taken up is dropped
     }
     state_->changed.notify_all();
-    state_->thread.join();
+    if (state_->thread.joinable())
+        state_->thread.join();
 }
 
 std::uint8_t* const* TurnPipeline::band() {
@@ -173,6 +179,10 @@ std::uint8_t* const* TurnPipeline::band() {
 
 void TurnPipeline::placeBand(int first, int count) {
     State& s = *state_;
+    if (!s.thread.joinable()) {
+        placeStoredRows(s.target, s.memory[s.filling].data(), s.stride, first, count);
+        return;
+    }
     std::unique_lock lock(s.mutex);
     s.changed.wait(lock, [&s] { return s.queued < 0; });
     s.first[s.filling] = first;

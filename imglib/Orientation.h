@@ -46,7 +46,8 @@ class TurnPipeline {
 public:
     static constexpr int BandRows = 64;
 
-    // Takes the memory of two bands and starts the thread; throws when either is not to be had.
+    // Takes the memory of two bands (throws when it is not to be had) and starts the thread;
+    // without a thread the bands are placed on the decoder's.
     explicit TurnPipeline(const OrientedTarget& target);
     // Waits for the band being placed and ends the thread.
     ~TurnPipeline();

@@ -6,6 +6,7 @@
 #include "common/Picture.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace plugin::tiff {
