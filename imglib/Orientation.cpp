@@ -41,17 +41,16 @@ template <int Bytes> void copyPixel(std::uint8_t* to, const std::uint8_t* from) 
 // `count` pixels in one run.
 template <int Bytes>
 void placeTurned(const OrientedTarget& t, const std::uint8_t* band, std::size_t stride, int first,
-                 int count) {
+                 int count, int fromX, int toX) {
     // Stored row y goes to upright column y (5, 8) or width - 1 - y (6, 7); stored column x to
     // upright row x (5, 6) or height - 1 - x (7, 8).
     const bool columnsAscend = t.orientation == 5 || t.orientation == 8;
     const bool rowsAscend = t.orientation == 5 || t.orientation == 6;
-    const int storedWidth = t.height;
     const int leftColumn = columnsAscend ? first : t.width - first - count;
     // Upright runs are written from their left end: the band is read downwards or upwards.
     const std::uint8_t* start = columnsAscend ? band : band + std::size_t(count - 1) * stride;
     const std::ptrdiff_t step = columnsAscend ? std::ptrdiff_t(stride) : -std::ptrdiff_t(stride);
-    for (int x = 0; x < storedWidth; ++x) {
+    for (int x = fromX; x < toX; ++x) {
         std::uint8_t* dst =
             uprightRow(t, rowsAscend ? x : t.height - 1 - x) + std::size_t(leftColumn) * Bytes;
         const std::uint8_t* src = start + std::size_t(x) * Bytes;
@@ -62,21 +61,24 @@ void placeTurned(const OrientedTarget& t, const std::uint8_t* band, std::size_t 
 
 // Orientations 2 and 3: stored rows are mirrored upright rows.
 void placeMirrored(const OrientedTarget& t, const std::uint8_t* band, std::size_t stride, int first,
-                   int count) {
-    for (int i = 0; i < count; ++i) {
+                   int fromRow, int toRow) {
+    for (int i = fromRow; i < toRow; ++i) {
         const int y = upsideDown(t.orientation) ? t.height - 1 - first - i : first + i;
         mirrorRow(band + std::size_t(i) * stride, uprightRow(t, y), t.width, t.pixelBytes);
     }
 }
 
+// Part `part` of `parts` of a band: a share of its rows (mirrored) or of its columns (turned).
 void placeStoredRows(const OrientedTarget& t, const std::uint8_t* band, std::size_t stride,
-                     int first, int count) {
+                     int first, int count, int part, int parts) {
+    const int span = swapsSides(t.orientation) ? t.height : count;
+    const int from = span * part / parts, to = span * (part + 1) / parts;
     if (!swapsSides(t.orientation))
-        placeMirrored(t, band, stride, first, count);
+        placeMirrored(t, band, stride, first, from, to);
     else if (t.pixelBytes == 1)
-        placeTurned<1>(t, band, stride, first, count);
+        placeTurned<1>(t, band, stride, first, count, from, to);
     else
-        placeTurned<3>(t, band, stride, first, count);
+        placeTurned<3>(t, band, stride, first, count, from, to);
 }
 
 } // namespace
@@ -109,34 +111,50 @@ void mirrorRow(const std::uint8_t* from, std::uint8_t* to, int width, int pixelB
     }
 }
 
+// The decoder fills one band while the workers place the other in parts; a decoder that would
+// wait for them takes parts itself, so a busy machine slows the workers, never the decode.
 struct TurnPipeline::State {
+    static constexpr int Workers = 2;
+    static constexpr int Parts = 8;
+
     OrientedTarget target;
     std::size_t stride = 0; // of the rows of a band
     std::vector<std::uint8_t> memory[2];
     std::vector<std::uint8_t*> rows[2];
     std::mutex mutex;
     std::condition_variable changed;
-    int filling = 0;   // the band the decoder fills next
-    int queued = -1;   // a band handed over and not yet taken up
-    int placing = -1;  // the band being placed
-    int first[2] = {}; // stored row and row count of each band handed over
-    int count[2] = {};
+    int filling = 0;          // the band the decoder fills next
+    int placing = -1;         // the band handed over, until all its parts are placed
+    int first = 0, count = 0; // its stored rows
+    int nextPart = Parts;     // the next of its parts to take
+    int doneParts = 0;
     bool stopping = false;
-    std::thread thread; // last: started once everything above is there
+    std::vector<std::thread> threads; // last: started once everything above is there
+
+    // Places parts of the band handed over while any is left to take; called and returns with
+    // the lock held.
+    void help(std::unique_lock<std::mutex>& lock) {
+        while (placing >= 0 && nextPart < Parts) {
+            const int part = nextPart++;
+            const std::uint8_t* band = memory[placing].data();
+            const int f = first, n = count;
+            lock.unlock();
+            placeStoredRows(target, band, stride, f, n, part, Parts);
+            lock.lock();
+            if (++doneParts == Parts) {
+                placing = -1;
+                changed.notify_all();
+            }
+        }
+    }
 
     void work() {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stopping || queued >= 0; });
-            if (queued < 0)
+            changed.wait(lock, [this] { return stopping || (placing >= 0 && nextPart < Parts); });
+            if (stopping)
                 return;
-            placing = std::exchange(queued, -1);
-            changed.notify_all();
-            lock.unlock();
-            placeStoredRows(target, memory[placing].data(), stride, first[placing], count[placing]);
-            lock.lock();
-            placing = -1;
-            changed.notify_all();
+            help(lock);
         }
     }
 };
@@ -152,42 +170,42 @@ TurnPipeline::TurnPipeline(const OrientedTarget& target) : state_(std::make_uniq
         for (int i = 0; i < BandRows; ++i)
             s.rows[b].push_back(s.memory[b].data() + std::size_t(i) * s.stride);
     }
+    s.threads.reserve(State::Workers);
     try {
-        s.thread = std::thread([&s] { s.work(); });
+        for (int w = 0; w < State::Workers; ++w)
+            s.threads.emplace_back([&s] { s.work(); });
     } catch (const std::system_error&) {
-        // No thread to be had: the decoder places each band itself.
+        // Fewer threads, perhaps none: the decoder takes the parts they leave.
     }
 }
 
 TurnPipeline::~TurnPipeline() {
     {
         std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        state_->queued = -1; // a band not yet taken up is dropped
+        state_->stopping = true; // parts not yet taken are dropped
     }
     state_->changed.notify_all();
-    if (state_->thread.joinable())
-        state_->thread.join();
+    for (std::thread& t : state_->threads)
+        t.join();
 }
 
 std::uint8_t* const* TurnPipeline::band() {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&s] { return s.queued != s.filling && s.placing != s.filling; });
+    s.changed.wait(lock, [&s] { return s.placing != s.filling; });
     return s.rows[s.filling].data();
 }
 
 void TurnPipeline::placeBand(int first, int count) {
     State& s = *state_;
-    if (!s.thread.joinable()) {
-        placeStoredRows(s.target, s.memory[s.filling].data(), s.stride, first, count);
-        return;
-    }
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&s] { return s.queued < 0; });
-    s.first[s.filling] = first;
-    s.count[s.filling] = count;
-    s.queued = s.filling;
+    s.help(lock);
+    s.changed.wait(lock, [&s] { return s.placing < 0; });
+    s.placing = s.filling;
+    s.first = first;
+    s.count = count;
+    s.nextPart = 0;
+    s.doneParts = 0;
     s.filling ^= 1;
     s.changed.notify_all();
 }
@@ -195,7 +213,8 @@ void TurnPipeline::placeBand(int first, int count) {
 void TurnPipeline::finish() {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
-    s.changed.wait(lock, [&s] { return s.queued < 0 && s.placing < 0; });
+    s.help(lock);
+    s.changed.wait(lock, [&s] { return s.placing < 0; });
 }
 
 } // namespace imglib::detail

@@ -40,16 +40,16 @@ struct OrientedTarget {
 };
 
 // Places the stored rows of a mirrored or turned picture (orientations 2, 3 and 5 to 8) at their
-// upright places: the decoder fills one band of stored rows while a thread of the pipeline places
+// upright places: the decoder fills one band of stored rows while threads of the pipeline place
 // the band before, so that turning costs little more than the decode.
 class TurnPipeline {
 public:
     static constexpr int BandRows = 64;
 
-    // Takes the memory of two bands (throws when it is not to be had) and starts the thread;
-    // without a thread the bands are placed on the decoder's.
+    // Takes the memory of two bands (throws when it is not to be had) and starts the threads;
+    // without them the bands are placed on the decoder's.
     explicit TurnPipeline(const OrientedTarget& target);
-    // Waits for the band being placed and ends the thread.
+    // Waits for the band being placed and ends the threads.
     ~TurnPipeline();
     TurnPipeline(const TurnPipeline&) = delete;
     TurnPipeline& operator=(const TurnPipeline&) = delete;
