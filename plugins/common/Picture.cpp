@@ -122,18 +122,28 @@ void reduceFor(Picture& pic, int minWidth, int minHeight) {
     std::vector<std::uint32_t> sums(std::size_t(w) * 3);
     for (std::int32_t y = 0; y < h; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
+        std::uint32_t* sum = sums.data();
         const std::int32_t rows = std::min(k, pic.height() - y * k);
         for (std::int32_t r = 0; r < rows; ++r) {
             const std::uint8_t* src = pic.row(y * k + r);
-            for (std::int32_t x = 0; x < pic.width(); ++x)
-                for (int c = 0; c < 3; ++c)
-                    sums[std::size_t(x / k) * 3 + c] += src[3 * x + c];
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::int32_t n = std::min(k, pic.width() - x * k);
+                std::uint32_t b = 0, g = 0, red = 0;
+                for (std::int32_t i = 0; i < n; ++i, src += 3) {
+                    b += src[0];
+                    g += src[1];
+                    red += src[2];
+                }
+                sum[3 * x] += b;
+                sum[3 * x + 1] += g;
+                sum[3 * x + 2] += red;
+            }
         }
         std::uint8_t* dst = out.row(y);
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t n = std::uint32_t(rows * std::min(k, pic.width() - x * k));
             for (int c = 0; c < 3; ++c)
-                dst[3 * x + c] = std::uint8_t((sums[std::size_t(x) * 3 + c] + n / 2) / n);
+                dst[3 * x + c] = std::uint8_t((sum[3 * x + c] + n / 2) / n);
         }
     }
     pic = std::move(out);

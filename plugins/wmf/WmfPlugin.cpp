@@ -1,5 +1,5 @@
 // Windows metafiles through libwmf: the picture drawn at its own size (96 pixels per inch of
-// its frame, smaller for a frame of more than 16 megapixels) on white, as 24-bit pictures. libwmf
+// its frame, smaller for a frame of more than 4 megapixels) on white, as 24-bit pictures. libwmf
 // draws into a PNG in memory (its own picture could not be given back: it exports no way to free
 // it). libwmf keeps state it does not document as safe across threads, so this plug-in stays on the
 // thread that draws pages.
@@ -16,9 +16,9 @@ namespace plugin {
 namespace {
 
 constexpr double PixelsPerInch = 96;
-// A frame larger than this at 96 pixels per inch is drawn smaller, to this many pixels: metafile
-// drawing is slow, and no screen shows more.
-constexpr double MaxPixels = 16.0 * 1024 * 1024;
+// A frame larger than this at 96 pixels per inch (an A4 page is 0.9 megapixels) is drawn smaller,
+// to this many pixels: metafile drawing is slow.
+constexpr double MaxPixels = 4.0 * 1024 * 1024;
 
 // A placeable metafile (with its frame) or a bare one (memory or disk kind, header of 9 words).
 bool supported(const std::uint8_t* h, std::size_t n) {
