@@ -57,6 +57,7 @@ public:
     virtual bool buttonDown(MouseButton button) = 0; // anywhere on the screen
     virtual bool keyDown(int vkCode) = 0;            // asynchronous key state
     virtual Size screenSize() = 0;
+    virtual Rect workArea() = 0;   // the screen less the desktop's panels
     virtual int screenDepth() = 0; // bits per pixel: 32 (8 only as a test setting)
 
     // Window under a point, focus and foreground window. `model` is the toolkit's own answer from

@@ -62,8 +62,9 @@ std::string upperName(std::string_view name) {
 }
 
 std::string procedureName(EventKind kind, std::string_view source) {
-    static constexpr const char* suffixes[] = {
-        "ON", "CHANGE", "QUERYCLOSE", "RESIZE", "DROPFILES", "UPDATED", "START", "END", "WAKE"};
+    static constexpr const char* suffixes[] = {"ON",        "CHANGE",  "QUERYCLOSE", "RESIZE",
+                                               "DROPFILES", "UPDATED", "START",      "END",
+                                               "WAKE",      "KEYDOWN", "WHEEL"};
     return upperName(source) + "_" + suffixes[int(kind)];
 }
 

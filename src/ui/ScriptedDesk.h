@@ -37,6 +37,7 @@ public:
     void setKey(int vkCode, bool down) { setKeySequence(vkCode, {down}); }
     void setKeySequence(int vkCode, std::vector<bool> states); // one entry per query of that key
     void setScreen(Size size, int depth = 32);
+    void setWorkArea(std::optional<Rect> area) { workArea_ = area; } // default: the whole screen
 
     // Overrides of the toolkit's model; std::nullopt (the default) follows the model.
     void setWindowAt(std::optional<Handle> h) { windowAt_ = h; }
@@ -71,6 +72,7 @@ public:
     bool buttonDown(MouseButton button) override;
     bool keyDown(int vkCode) override;
     Size screenSize() override { return screen_; }
+    Rect workArea() override { return workArea_.value_or(Rect{0, 0, screen_.w, screen_.h}); }
     int screenDepth() override { return depth_; }
     Handle windowAt(Point screen, Handle model) override;
     Handle focus(Handle model) override { return focus_.value_or(model); }
@@ -104,6 +106,7 @@ private:
     std::map<int, std::vector<bool>> keys_;
     std::map<int, std::size_t> keyPos_;
     Size screen_{1280, 1024};
+    std::optional<Rect> workArea_;
     int depth_ = 32;
     std::optional<Handle> windowAt_, focus_, foreground_;
     std::deque<Answer> answers_;

@@ -55,7 +55,9 @@ enum class EventKind {
     Updated,    // <NAME>_UPDATED: raised by subsystems through postEvent
     Start,      // <FORM>_START: a modal dialog opens (its own procedure only)
     End,        // <FORM>_END: a modal dialog closes (its own procedure only)
-    Wake        // <SOURCE>_WAKE: a descriptor given to wakeOn became readable
+    Wake,       // <SOURCE>_WAKE: a descriptor given to wakeOn became readable
+    KeyDown,    // <FORM>_KEYDOWN: a key pressed in a window whose template raises keys
+    Wheel       // <FORM>_WHEEL: a notch of the mouse wheel over a window that raises it
 };
 
 struct Event {
@@ -67,10 +69,12 @@ struct Event {
     std::string procedure{}; // "F3M21_ON", "COMBO1_CHANGE", "FORM5_QUERYCLOSE"
     std::vector<std::string> files{}; // DropFiles: dropped paths, in order
     int cancel = 0;                   // QueryClose: non-zero keeps the window open
+    int key = 0;                      // KeyDown: the virtual-key code (ui::vk)
+    int wheel = 0;                    // Wheel: +1 a notch away from the user, -1 towards
 };
 
 // Builds the procedure name: upper-cased source + "_" + ON, CHANGE, QUERYCLOSE, RESIZE,
-// DROPFILES, UPDATED, START, END or WAKE.
+// DROPFILES, UPDATED, START, END, WAKE, KEYDOWN or WHEEL.
 std::string procedureName(EventKind kind, std::string_view source);
 
 enum class DrawMode { Copy, Xor };
@@ -251,8 +255,10 @@ public:
     void reportWindowSize(Handle window, int w, int h);
     void dropFiles(Handle window, const std::vector<std::string>& paths);
     void typeText(Handle edit, std::string_view text); // replaces the text as typed
-    // A key pressed and released where the window's keyboard focus is (Tab, Enter, Escape...).
-    void pressKey(Handle window, int vkCode);
+    // A key pressed and released (held: repeated) where the window's keyboard focus is.
+    void pressKey(Handle window, int vkCode, bool repeated = false);
+    // The wheel turned by notches (positive: away from the user) at a client position.
+    void turnWheel(Handle window, Point client, int notches);
 
     // ---- The desk, through the toolkit ----
     Point cursorPos();                    // GetCursorPos
@@ -270,6 +276,7 @@ public:
     int menuHeight() const;
     int screenWidth();
     int screenHeight();
+    Rect workArea(); // the part of the screen that windows may use (panels left out)
     int screenDepth();
 
     // ---- Drawing ----

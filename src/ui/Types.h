@@ -63,11 +63,17 @@ constexpr int Control = 0x11;
 constexpr int Menu = 0x12; // Alt
 constexpr int Escape = 0x1B;
 constexpr int Space = 0x20;
+constexpr int Prior = 0x21; // Page Up
+constexpr int Next = 0x22;  // Page Down
+constexpr int End = 0x23;
+constexpr int Home = 0x24;
 constexpr int Left = 0x25;
 constexpr int Up = 0x26;
 constexpr int Right = 0x27;
 constexpr int Down = 0x28;
 constexpr int Delete = 0x2E;
+constexpr int Add = 0x6B;      // "+", of the keypad or the main keyboard
+constexpr int Subtract = 0x6D; // "-", of the keypad or the main keyboard
 } // namespace vk
 
 // What a popup menu returns when it is dismissed without a choice: one character, code 27.

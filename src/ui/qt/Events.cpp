@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace ui {
@@ -38,6 +39,28 @@ void Toolkit::Impl::queueEvent(EventKind kind, Handle window, Handle control, st
     e.source = std::move(source);
     e.files = std::move(files);
     queue.push_back(std::move(e));
+}
+
+void Toolkit::Impl::queueKey(Handle window, int vkCode, bool repeated) {
+    const Object* w = find(window);
+    if (!w || !w->raisesKeys)
+        return;
+    if (repeated)
+        for (const Event& e : queue)
+            if (e.kind == EventKind::KeyDown && e.window == window && e.key == vkCode)
+                return; // slow pictures must not go on stepping after the key is let go
+    queueEvent(EventKind::KeyDown, window, 0, w->form);
+    queue.back().key = vkCode;
+}
+
+void Toolkit::Impl::queueWheel(Handle window, int notches) {
+    const Object* w = find(window);
+    if (!w || !w->raisesWheel)
+        return;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        queueEvent(EventKind::Wheel, window, 0, w->form);
+        queue.back().wheel = notches > 0 ? 1 : -1;
+    }
 }
 
 // Pops the first event (of onlyWindow, when given) and runs proc with it. Events of windows

@@ -175,6 +175,14 @@ Size LiveDesk::screenSize() {
     return {g.width(), g.height()};
 }
 
+Rect LiveDesk::workArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return {0, 0, 1024, 768};
+    const QRect g = s->availableGeometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
 Handle LiveDesk::windowAt(Point screen, Handle) {
     QWidget* under = QApplication::widgetAt(screen.x, screen.y);
     // An open menu or other pop-up lies over our windows but is none of them.

@@ -16,6 +16,7 @@ public:
     bool buttonDown(MouseButton button) override;
     bool keyDown(int vkCode) override;
     Size screenSize() override;
+    Rect workArea() override;
     int screenDepth() override { return 32; }
     Handle windowAt(Point screen, Handle model) override;
     Handle focus(Handle model) override;

@@ -3,6 +3,7 @@
 
 #include "ui/SurfaceDraw.h"
 #include "ui/qt/BitmapFile.h"
+#include "ui/qt/Keys.h"
 #include "ui/qt/LiveDesk.h"
 #include "ui/qt/Metrics.h"
 #include "ui/qt/ToolkitImpl.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QUrl>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -870,36 +872,6 @@ void Toolkit::requestClose(Handle window) {
     impl_->window(window).widget->close();
 }
 
-void Toolkit::pressKey(Handle window, int vkCode) {
-    const Object& o = impl_->window(window);
-    QWidget* target = o.widget->focusWidget() ? o.widget->focusWidget() : o.widget.data();
-    int key = vkCode;
-    switch (vkCode) {
-    case vk::Return:
-        key = Qt::Key_Return;
-        break;
-    case vk::Tab:
-        key = Qt::Key_Tab;
-        break;
-    case vk::Escape:
-        key = Qt::Key_Escape;
-        break;
-    case vk::Space:
-        key = Qt::Key_Space;
-        break;
-    default:
-        break;
-    }
-    const QPointer<QWidget> still = target;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    if (still) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(still, &release);
-    }
-    impl_->pump();
-}
-
 void Toolkit::reportWindowSize(Handle window, int w, int h) {
     const Object& o = impl_->window(window);
     const int cw = w - 2 * impl_->frameX(o);
@@ -930,6 +902,42 @@ void Toolkit::typeText(Handle edit, std::string_view text) {
         if (!e->isReadOnly() && e->isEnabled())
             e->setPlainText(qs(text));
     }
+}
+
+void Toolkit::pressKey(Handle window, int vkCode, bool repeated) {
+    const Object& o = impl_->window(window);
+    QWidget* target = o.widget->focusWidget() ? o.widget->focusWidget() : o.widget.data();
+    const int key = vkCode == vk::Return ? int(Qt::Key_Return)
+                    : vkCode == vk::Tab  ? int(Qt::Key_Tab)
+                                         : qtKeyOfWindowKey(vkCode);
+    if (key == 0)
+        return;
+    const QString text = vkCode == vk::Add         ? QStringLiteral("+")
+                         : vkCode == vk::Subtract  ? QStringLiteral("-")
+                         : key < 0x80 && key > ' ' ? QString(QChar(key)).toLower()
+                                                   : QString();
+    const QPointer<QWidget> still = target;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeated);
+    QApplication::sendEvent(target, &press);
+    if (still) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, repeated);
+        QApplication::sendEvent(still, &release);
+    }
+    impl_->pump();
+}
+
+void Toolkit::turnWheel(Handle window, Point client, int notches) {
+    Object& o = impl_->window(window);
+    if (!o.canvas)
+        return;
+    const QPoint local(client.x, client.y);
+    QWidget* target = o.canvas->childAt(local);
+    const QPointF at = target ? QPointF(target->mapFrom(o.canvas, local)) : QPointF(local);
+    if (!target)
+        target = o.canvas;
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
 }
 
 // ---- the desk ----
@@ -990,6 +998,9 @@ int Toolkit::screenWidth() {
 }
 int Toolkit::screenHeight() {
     return impl_->desk.screenSize().h;
+}
+Rect Toolkit::workArea() {
+    return impl_->desk.workArea();
 }
 
 int Toolkit::screenDepth() {

@@ -47,6 +47,8 @@ struct Object {
     ControlKind control = ControlKind::Static;
     FormStyle style;
     bool acceptsFiles = false;
+    bool raisesKeys = false;
+    bool raisesWheel = false;
 
     QPointer<QWidget> widget; // window: the top-level widget; control: its widget
     Canvas* canvas = nullptr; // presents `surface` (windows and picture boxes)
@@ -170,6 +172,9 @@ public:
     // ---- events ----
     void queueEvent(EventKind kind, Handle window, Handle control, std::string source,
                     std::vector<std::string> files = {});
+    // <FORM>_KEYDOWN; a held key adds no second event while one of it still waits.
+    void queueKey(Handle window, int vkCode, bool repeated);
+    void queueWheel(Handle window, int notches); // one <FORM>_WHEEL per notch
     bool deliverOne(Handle onlyWindow, const std::function<void(Event&)>& proc);
     void pump(); // let Qt run, present surfaces drawn through DCs
     // Waits up to ms for Qt; at once while an event (of onlyWindow, when given) is queued.

@@ -1,13 +1,17 @@
 #include "ui/qt/Widgets.h"
 
+#include "ui/qt/Keys.h"
 #include "ui/qt/ToolkitImpl.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace ui {
@@ -51,6 +55,24 @@ void Canvas::paintEvent(QPaintEvent*) {
     }
 }
 
+// The wheel over a window's own area (not over its controls, which keep it).
+void Canvas::wheelEvent(QWheelEvent* e) {
+    constexpr int kNotch = 120;
+    const bool ownArea =
+        object_.kind == Object::Kind::Window && childAt(e->position().toPoint()) == nullptr;
+    if (!ownArea || !object_.raisesWheel) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    wheelAngle_ += e->angleDelta().y();
+    const int notches = wheelAngle_ / kNotch;
+    wheelAngle_ -= notches * kNotch;
+    if (notches != 0)
+        if (auto* w = dynamic_cast<WindowWidget*>(object_.widget.data()))
+            w->wheelTurned(notches);
+}
+
 WindowWidget::WindowWidget(Toolkit::Impl& impl, Handle handle)
     : QWidget(nullptr), impl_(impl), handle_(handle) {
     setMouseTracking(true);
@@ -63,12 +85,24 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
         impl_.queueEvent(EventKind::QueryClose, handle_, 0, o->form);
 }
 
-// Keys no control took: Enter presses a button.
+// Keys no control took: Enter presses a button. Windows that raise keys get the others, but
+// never those typed into a box or list, nor Ctrl and Alt keys (accelerators and menus, which Qt
+// hands to their shortcuts before this).
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && impl_.enterPressed(handle_))
         return;
-    QWidget::keyPressEvent(e);
+    const QWidget* f = focusWidget();
+    const bool typing = qobject_cast<const QLineEdit*>(f) ||
+                        qobject_cast<const QPlainTextEdit*>(f) || qobject_cast<const QComboBox*>(f);
+    const int code = windowKeyOf(*e);
+    if (typing || code == 0 ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    impl_.queueKey(handle_, code, e->isAutoRepeat());
 }
 
 void WindowWidget::resizeEvent(QResizeEvent*) {
@@ -85,6 +119,10 @@ void WindowWidget::changeEvent(QEvent* e) {
     else if (e->type() == QEvent::ActivationChange && isActiveWindow())
         impl_.activated(handle_);
     QWidget::changeEvent(e);
+}
+
+void WindowWidget::wheelTurned(int notches) {
+    impl_.queueWheel(handle_, notches);
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* e) {

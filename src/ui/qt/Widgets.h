@@ -16,10 +16,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     Object& object_;
-    int inset_; // a sunken border of this width around the surface
+    int inset_;          // a sunken border of this width around the surface
+    int wheelAngle_ = 0; // what fine-grained wheels turned short of a notch
 };
 
 // A top-level window: the menu bar (when attached) above the client canvas. Close requests are
@@ -27,6 +29,7 @@ private:
 class WindowWidget : public QWidget {
 public:
     WindowWidget(Toolkit::Impl& impl, Handle handle);
+    void wheelTurned(int notches); // from the window's canvas
 
 protected:
     void closeEvent(QCloseEvent* e) override;

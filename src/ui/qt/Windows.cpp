@@ -285,6 +285,8 @@ Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
     o->style = t.style;
     o->topMost = t.style.topMost;
     o->acceptsFiles = t.acceptsFiles;
+    o->raisesKeys = t.raisesKeys;
+    o->raisesWheel = t.raisesWheel;
     o->font = t.font;
     o->back = t.backColour.value_or(0xF0F0F0);
     o->rect = t.outer;
@@ -300,6 +302,9 @@ Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
     win.widget = w;
     win.canvas = new Canvas(win, w, 0);
     win.canvas->setProperty(kHandleProperty, h);
+    // First in the focus chain: the window's keys work as it opens and after a click on it.
+    if (t.raisesKeys)
+        win.canvas->setFocusPolicy(Qt::StrongFocus);
     applyFlags(win);
     w->setWindowTitle(qs(t.caption));
     w->setFont(qfontFor(t.font));

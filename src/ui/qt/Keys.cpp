@@ -1,0 +1,55 @@
+#include "ui/qt/Keys.h"
+
+#include "ui/Types.h"
+
+#include <QKeyEvent>
+#include <array>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr std::array<std::pair<int, int>, 14> kKeys{{
+    {Qt::Key_Left, vk::Left},
+    {Qt::Key_Right, vk::Right},
+    {Qt::Key_Up, vk::Up},
+    {Qt::Key_Down, vk::Down},
+    {Qt::Key_Space, vk::Space},
+    {Qt::Key_Backspace, vk::Back},
+    {Qt::Key_PageUp, vk::Prior},
+    {Qt::Key_PageDown, vk::Next},
+    {Qt::Key_Home, vk::Home},
+    {Qt::Key_End, vk::End},
+    {Qt::Key_Escape, vk::Escape},
+    {Qt::Key_Plus, vk::Add},
+    {Qt::Key_Minus, vk::Subtract},
+    {Qt::Key_Delete, vk::Delete},
+}};
+
+bool letterOrDigit(int key) {
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+}
+
+} // namespace
+
+int windowKeyOf(const QKeyEvent& e) {
+    const int key = e.key();
+    if (letterOrDigit(key))
+        return key; // Qt's codes of letters and digits are their ASCII codes, as ours
+    for (const auto& [qt, ours] : kKeys)
+        if (qt == key)
+            return ours;
+    return 0;
+}
+
+int qtKeyOfWindowKey(int vkCode) {
+    if (letterOrDigit(vkCode))
+        return vkCode;
+    for (const auto& [qt, ours] : kKeys)
+        if (ours == vkCode)
+            return qt;
+    return 0;
+}
+
+} // namespace ui
