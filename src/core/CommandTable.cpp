@@ -79,6 +79,42 @@ constexpr std::array<Entry, 65> kCommands{{
     {"OLECLIENT3_UPDATED", 0},
 }};
 
+// Keys of the image window (codes 71 to 78, and 64 for its close) and of the thumbnail window,
+// whose page keys act like their menu items only where those are enabled.
+struct KeyCommand {
+    std::string_view form;
+    int key;
+    std::int16_t code;
+    std::string_view item; // the menu item that must be enabled, or ""
+};
+
+constexpr std::array<KeyCommand, 17> kKeyCommands{{
+    {"FORM5", ui::vk::Left, 71, ""},
+    {"FORM5", ui::vk::Back, 71, ""},
+    {"FORM5", ui::vk::Prior, 71, ""},
+    {"FORM5", ui::vk::Right, 72, ""},
+    {"FORM5", ui::vk::Space, 72, ""},
+    {"FORM5", ui::vk::Next, 72, ""},
+    {"FORM5", ui::vk::Home, 73, ""},
+    {"FORM5", ui::vk::End, 74, ""},
+    {"FORM5", ui::vk::Add, 75, ""},
+    {"FORM5", ui::vk::Subtract, 76, ""},
+    {"FORM5", '0', 77, ""},
+    {"FORM5", 'F', 78, ""},
+    {"FORM5", ui::vk::Escape, 64, ""},
+    {"FORM3", ui::vk::Home, 41, "f3m351"},
+    {"FORM3", ui::vk::Prior, 42, "f3m352"},
+    {"FORM3", ui::vk::Next, 43, "f3m353"},
+    {"FORM3", ui::vk::End, 44, "f3m354"},
+}};
+
+std::int16_t keyCommandOf(App& app, const ui::Event& e) {
+    for (const KeyCommand& k : kKeyCommands)
+        if (k.key == e.key && ui::sameName(k.form, e.form))
+            return k.item.empty() || app.tk.menuEnabled(e.window, k.item) ? k.code : 0;
+    return 0;
+}
+
 } // namespace
 
 std::int16_t commandCodeOf(std::string_view procedure) {
@@ -119,7 +155,11 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         app.core.DroppedPath = event.files.front();
         app.core.DroppedOnFolderWindow = procedure == "MAINFORM_DROPFILES";
     }
-    const std::int16_t code = commandCodeOf(procedure);
+    std::int16_t code = commandCodeOf(procedure);
+    if (event.kind == ui::EventKind::KeyDown)
+        code = keyCommandOf(app, event);
+    else if (procedure == "FORM5_WHEEL")
+        code = event.wheel > 0 ? 75 : 76;
     if (procedure == "FORM7_QUERYCLOSE")
         INFOQUERYCLOSE(app);
     if (event.kind == ui::EventKind::QueryClose) {

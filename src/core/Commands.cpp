@@ -23,6 +23,7 @@
 #include "thumbs/ViewCommands.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
+#include "viewer/Keys.h"
 #include "viewer/Saving.h"
 #include "viewer/Toolbar.h"
 #include "viewer/ViewCommands.h"
@@ -201,6 +202,16 @@ void RUNCOMMAND(App& app, int code) {
         break;
     case 70:
         IMAGECOLOUR(app);
+        break;
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 75:
+    case 76:
+    case 77:
+    case 78:
+        IMAGEKEY(app, code);
         break;
     case 80:
         EDITTAKEBACK(app);

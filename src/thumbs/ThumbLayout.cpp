@@ -5,6 +5,7 @@
 #include "thumbs/Bitmaps.h"
 #include "thumbs/ThumbWindow.h"
 #include "thumbs/Toolbar.h"
+#include "ui/Placement.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -120,7 +121,10 @@ void CENTREWINDOW(App& app) {
     const int y = std::max(roundToInt((tk.screenHeight() - t.WindowHeight) / 2.0), 0);
     t.WindowCentred = 1;
     const ui::Handle window = thumbs::thumbWindow(app);
-    tk.move(window, x, y);
+    // Large thumbnails can make the window larger than the screen: its title bar stays on it,
+    // below the desktop's panels.
+    const ui::Point p = ui::keepTitleOnScreen({x, y, t.WindowWidth, t.WindowHeight}, tk.workArea());
+    tk.move(window, p.x, p.y);
     tk.show(window);
 }
 

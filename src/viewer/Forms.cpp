@@ -22,6 +22,8 @@ ui::FormTemplate imageForm() {
     f.font = {"ＭＳ Ｐゴシック", 15, false};
     f.menu = "MENU2";
     f.acceptsFiles = true;
+    f.raisesKeys = true;  // stepping, zoom and close
+    f.raisesWheel = true; // zoom
 
     ui::ControlTemplate tip = ui::controlTemplate(K::Picture, "PICTURE9", {0, 38, 96, 88});
     tip.style.hidden = true;

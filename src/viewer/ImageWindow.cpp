@@ -6,6 +6,7 @@
 #include "imaging/Load.h"
 #include "imaging/Scaling.h"
 #include "platform/Gdi.h"
+#include "ui/Placement.h"
 #include "ui/Toolkit.h"
 #include "viewer/Bitmaps.h"
 #include "viewer/Forms.h"
@@ -122,6 +123,7 @@ ShownState keepShown(const App& app) {
 void restoreShown(App& app, const ShownState& s) {
     ViewerState& v = app.viewer;
     v.CurrentEntry = v.ShownEntry;
+    v.NavigationEnabled = v.ShownNavigation; // an open by name cleared it for its own file
     v.CurrentPalette = s.palette;
     v.FileOpsEnabled = s.fileOps;
     v.Zoomed = s.zoomed;
@@ -158,6 +160,7 @@ bool showEntry(App& app) {
     v.ShownHeight = std::int16_t(std::abs(h.biHeight));
     REDISPLAY(app);
     v.ShownEntry = v.CurrentEntry;
+    v.ShownNavigation = v.NavigationEnabled;
     return true;
 }
 
@@ -192,6 +195,15 @@ void restoreIfMinimised(App& app, ui::Handle w) {
         app.tk.restore(w);
         app.tk.raise(w);
     }
+}
+
+// A picture larger than the screen gives a window larger than the screen: its title bar (the
+// close box) and left edge stay where the user can reach them.
+void keepTitleReachable(App& app, ui::Handle w) {
+    const ui::Rect r = app.tk.outerRect(w);
+    const ui::Point p = ui::keepTitleOnScreen(r, app.tk.workArea());
+    if (p.x != r.x || p.y != r.y)
+        app.tk.move(w, p.x, p.y);
 }
 
 } // namespace
@@ -277,6 +289,7 @@ void FITWINDOW(App& app) {
         2 * c.FrameHeight + c.CaptionHeight + c.MenuHeight + kStripHeight + 40 + v.ShownHeight;
     restoreIfMinimised(app, w);
     app.tk.setOuterSize(w, width, height);
+    keepTitleReachable(app, w);
     app.tk.clear(w);
     restoreIfMinimised(app, w);
 

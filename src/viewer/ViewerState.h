@@ -31,6 +31,7 @@ struct ViewerState {
     ImageEntry CurrentEntry;             // copy of the shown image's entry
     ImageEntry ShownEntry;               // the entry of the picture on screen (a failed show
                                          // puts it back into CurrentEntry)
+    std::int16_t ShownNavigation = 0;    // NavigationEnabled of the picture on screen, likewise
     platform::LogPalette CurrentPalette; // the shown image's palette, kept with CurrentEntry
     std::string FullPath;                // folder + fileName of the image shown (or saved as)
 

@@ -141,6 +141,19 @@ TEST_F(ImageWindowTest, AnUnreadableFileKeepsThePreviousPicture) {
     EXPECT_EQ(windowPixel(app.viewer.X0, app.viewer.Y0), checker(0, 0));
 }
 
+TEST_F(ImageWindowTest, AFailedOpenLeavesTheStepButtonsOfThePictureShown) {
+    makeList(3);
+    writeFile("bad.bmp", {'B', 'M', 1, 2, 3});
+    app.viewer.NavigationEnabled = -1;
+    SHOWIMAGE(app);
+    t.desk.queueAnswer(ui::Answer::Ok);
+    open("bad.bmp");
+    EXPECT_EQ(app.viewer.NavigationEnabled, -1);
+    app.viewer.NavigationStep = 1;
+    SHOWIMAGE(app);
+    EXPECT_EQ(title(), "個別画像ウィンドウ - " + folder() + "img1.bmp");
+}
+
 TEST_F(ImageWindowTest, AFirstFileThatCannotBeShownOpensNoWindow) {
     writeFile("bad.bmp", {'B', 'M'});
     t.desk.queueAnswer(ui::Answer::Ok);

@@ -1,5 +1,6 @@
 #include "ui/qt/LiveDesk.h"
 
+#include "ui/qt/FileDialog.h"
 #include "ui/qt/ToolkitImpl.h"
 
 #include <QColorDialog>
@@ -62,24 +63,6 @@ QMessageBox::Icon qtIcon(Icon icon) {
         break;
     }
     return QMessageBox::NoIcon;
-}
-
-// "*.BMP" matches upper and lower case on a case-sensitive file system.
-QString qtFilter(const FileFilter& f) {
-    QStringList patterns;
-    for (const std::string& p : f.patterns) {
-        if (p == "*.*" || p == "*") {
-            patterns << QStringLiteral("*");
-            continue;
-        }
-        QString q = qs(p);
-        patterns << q.toLower();
-        if (q.toUpper() != q.toLower())
-            patterns << q.toUpper();
-    }
-    patterns.removeDuplicates();
-    return qs(f.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-           QStringLiteral(")");
 }
 
 } // namespace
@@ -243,24 +226,7 @@ Answer LiveDesk::messageBox(const DialogRecord& shown) {
 }
 
 std::string LiveDesk::fileDialog(const DialogRecord& shown) {
-    QFileDialog dlg(ownerWidget(shown.owner), qs(shown.title));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    bool save = shown.kind == DialogKind::SaveFile;
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QStringList filters;
-    for (const FileFilter& f : shown.filters)
-        filters << qtFilter(f);
-    if (!filters.isEmpty())
-        dlg.setNameFilters(filters);
-    QString initial = qs(shown.initialName);
-    if (initial.contains(QLatin1Char('/'))) {
-        int slash = int(initial.lastIndexOf(QLatin1Char('/')));
-        dlg.setDirectory(initial.left(slash + 1));
-        initial = initial.mid(slash + 1);
-    }
-    if (!initial.isEmpty() && !initial.contains(QLatin1Char('*')))
-        dlg.selectFile(initial);
+    FileDialog dlg(ownerWidget(shown.owner), shown);
     const bool chosen = dlg.exec() == QDialog::Accepted;
     if (!chosen || dlg.selectedFiles().isEmpty())
         return {};

@@ -1,0 +1,77 @@
+#include "ui/qt/FileDialog.h"
+
+#include "ui/qt/ToolkitImpl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace ui {
+
+namespace {
+
+// "*.BMP" matches upper and lower case on a case-sensitive file system.
+QString qtFilter(const FileFilter& f) {
+    QStringList patterns;
+    for (const std::string& p : f.patterns) {
+        if (p == "*.*" || p == "*") {
+            patterns << QStringLiteral("*");
+            continue;
+        }
+        QString q = qs(p);
+        patterns << q.toLower();
+        if (q.toUpper() != q.toLower())
+            patterns << q.toUpper();
+    }
+    patterns.removeDuplicates();
+    return qs(f.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QStringLiteral(")");
+}
+
+QLineEdit* nameBox(QFileDialog& dlg) {
+    return dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+} // namespace
+
+FileDialog::FileDialog(QWidget* owner, const DialogRecord& shown) : QFileDialog(owner) {
+    setWindowTitle(qs(shown.title));
+    setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = shown.kind == DialogKind::SaveFile;
+    setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const FileFilter& f : shown.filters)
+        filters << qtFilter(f);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    QString initial = qs(shown.initialName);
+    if (initial.contains(QLatin1Char('/'))) {
+        const int slash = int(initial.lastIndexOf(QLatin1Char('/')));
+        setDirectory(initial.left(slash + 1));
+        initial = initial.mid(slash + 1);
+    }
+    if (!initial.isEmpty())
+        selectFile(initial); // the name box holds it, selected, so that typing replaces it
+}
+
+void FileDialog::accept() {
+    QLineEdit* box = nameBox(*this);
+    const QString typed = box ? box->text().trimmed() : QString();
+    if (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))) {
+        QFileDialog::accept();
+        return;
+    }
+    for (const QString& filter : nameFilters()) {
+        const QStringList patterns =
+            filter.section(QLatin1Char('('), -1).chopped(1).split(QLatin1Char(' '));
+        if (patterns.contains(typed, Qt::CaseInsensitive)) {
+            selectNameFilter(filter);
+            box->selectAll();
+            return;
+        }
+    }
+    QApplication::beep(); // a pattern of no filter: nothing to save or open under it
+    box->selectAll();
+}
+
+} // namespace ui
