@@ -1,0 +1,166 @@
+// The keys and the wheel of the image and thumbnail windows, pressed through the scripted desk
+// and carried out by the main loop's dispatch.
+#include "CoreFixture.h"
+#include "core/MainLoop.h"
+#include "core/Startup.h"
+#include "thumbs/OpenFile.h"
+#include "thumbs/ThumbWindow.h"
+#include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
+#include "viewer/Toolbar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 24-bit bitmap file of one colour.
+std::string solidBmp(int w, int h) {
+    const std::uint32_t row = std::uint32_t((24 * w + 31) / 32 * 4);
+    std::string b("BM", 2);
+    auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + row * std::uint32_t(h), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(std::uint32_t(w), 4);
+    put(std::uint32_t(h), 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    b += std::string(std::size_t(row) * std::size_t(h), '\x80');
+    return b;
+}
+
+struct KeysFixture : CoreFixture {
+    explicit KeysFixture(int files = 4) {
+        for (int i = 0; i < files; ++i)
+            writeBytes(home.path() / "photos" / ("p" + std::to_string(10 + i) + ".bmp"),
+                       solidBmp(20 + i, 10));
+        STARTUP(app, program.folder());
+    }
+    ui::Handle image() const { return app.core.WindowHandle[WinImage]; }
+    ui::Handle thumbs() const { return app.core.WindowHandle[WinThumbs]; }
+    std::string shownName() const { return app.viewer.CurrentEntry.fileName; }
+    void open(int i) { SHOWENTRY(app, i); }
+    void press(ui::Handle w, int key) {
+        t.tk.pressKey(w, key);
+        while (t.tk.eventPending())
+            DISPATCH(app);
+    }
+    void wheel(ui::Point at, int notches) {
+        t.tk.turnWheel(image(), at, notches);
+        while (t.tk.eventPending())
+            DISPATCH(app);
+    }
+    ui::Size shown() const { return {app.viewer.ShownWidth, app.viewer.ShownHeight}; }
+};
+
+TEST(Keys, StepAndJumpThroughTheFolderAsTheToolbarDoes) {
+    KeysFixture f;
+    const std::vector<std::tuple<int, int, const char*>> cases{
+        {1, ui::vk::Right, "p12.bmp"}, {1, ui::vk::Space, "p12.bmp"}, {1, ui::vk::Next, "p12.bmp"},
+        {1, ui::vk::Left, "p10.bmp"},  {1, ui::vk::Back, "p10.bmp"},  {1, ui::vk::Prior, "p10.bmp"},
+        {2, ui::vk::Home, "p10.bmp"},  {1, ui::vk::End, "p13.bmp"},   {3, ui::vk::Right, "p10.bmp"},
+        {0, ui::vk::Left, "p13.bmp"},
+    };
+    for (const auto& [from, key, expected] : cases) {
+        f.open(from);
+        f.press(f.image(), key);
+        EXPECT_EQ(f.shownName(), expected) << "from " << from << ", key " << key;
+        EXPECT_EQ(f.t.tk.text(f.image()),
+                  "個別画像ウィンドウ - " + f.home.folder() + "photos/" + expected);
+    }
+}
+
+TEST(Keys, ZoomOriginalSizeAndTheWheel) {
+    KeysFixture f;
+    f.open(0); // 20 x 10
+    f.press(f.image(), '0');
+    EXPECT_EQ(f.app.viewer.Zoomed, 0); // inert at the own size
+    f.press(f.image(), ui::vk::Add);
+    EXPECT_EQ(f.shown(), (ui::Size{22, 11}));
+    EXPECT_EQ(f.app.viewer.Zoomed, -1);
+    f.press(f.image(), ui::vk::Subtract);
+    EXPECT_EQ(f.shown(), (ui::Size{19, 9}));
+    f.press(f.image(), '0');
+    EXPECT_EQ(f.shown(), (ui::Size{20, 10}));
+    EXPECT_EQ(f.app.viewer.Zoomed, 0);
+
+    f.wheel({200, 200}, 2);
+    EXPECT_EQ(f.shown(), (ui::Size{zoomInSide(22), 12}));
+    f.wheel({200, 200}, -1);
+    EXPECT_EQ(f.shown(), (ui::Size{zoomOutSide(zoomInSide(22)), 10}));
+    const ui::Size before = f.shown();
+    f.wheel({100, 10}, 1); // over the tool bar
+    EXPECT_EQ(f.shown(), before);
+}
+
+TEST(Keys, NoKeyActsWhileASizeBoxHasTheFocus) {
+    KeysFixture f;
+    f.open(1);
+    f.t.tk.setFocus(f.app.core.EditHandle[5]);
+    for (int key : {ui::vk::Right, ui::vk::Next, ui::vk::Home, ui::vk::Escape, int('0'), int('F')})
+        f.press(f.image(), key);
+    EXPECT_EQ(f.shownName(), "p11.bmp");
+    EXPECT_TRUE(imageWindowExists(f.app));
+    f.t.tk.setFocus(f.image());
+    f.press(f.image(), ui::vk::Escape);
+    EXPECT_FALSE(imageWindowExists(f.app));
+}
+
+TEST(Keys, FFitsALargePhotoToTheScreenAndALargeWindowKeepsItsTitleBar) {
+    KeysFixture f;
+    writeBytes(f.home.path() / "photos/big.bmp", solidBmp(2400, 1800));
+    f.t.desk.setWorkArea(ui::Rect{0, 32, 1280, 992}); // a panel along the top
+    SHOWFOLDER(f.app);
+    f.open(0);
+    ASSERT_EQ(f.shownName(), "big.bmp");
+    ui::Rect r = f.t.tk.outerRect(f.image());
+    EXPECT_EQ(r.w, 2 * 4 + 40 + 2400); // the size stays as it was
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 32);
+
+    f.press(f.image(), 'F');
+    // Max client 1252 x 923 less the margins: 1212 x 883; the height decides.
+    EXPECT_EQ(f.shown(), (ui::Size{1177, 883}));
+    EXPECT_EQ(f.app.viewer.Zoomed, -1);
+    r = f.t.tk.outerRect(f.image());
+    EXPECT_LE(r.w, 1280); // the whole window fits the screen
+    EXPECT_LE(r.h, 1024);
+    f.press(f.image(), '0');
+    EXPECT_EQ(f.shown(), (ui::Size{2400, 1800}));
+}
+
+TEST(Keys, PageKeysTurnTheThumbnailPages) {
+    KeysFixture f(30); // two pages of 24
+    ASSERT_EQ(f.app.thumbs.PageCount, 2.0f);
+    const std::vector<std::pair<int, float>> presses{{ui::vk::Next, 2},  {ui::vk::Next, 2},
+                                                     {ui::vk::Prior, 1}, {ui::vk::Prior, 1},
+                                                     {ui::vk::End, 2},   {ui::vk::Home, 1}};
+    for (const auto& [key, page] : presses) {
+        f.press(f.thumbs(), key);
+        EXPECT_EQ(f.app.thumbs.PageNumber, page) << key;
+    }
+    f.t.tk.setFocus(f.app.core.EditHandle[1]); // the page box keeps its keys
+    f.press(f.thumbs(), ui::vk::Next);
+    EXPECT_EQ(f.app.thumbs.PageNumber, 1.0f);
+}
+
+TEST(Keys, AThumbnailWindowLargerThanTheScreenKeepsItsTitleBarBelowThePanel) {
+    KeysFixture f;
+    f.t.desk.setWorkArea(ui::Rect{0, 32, 1280, 992});
+    ThumbState& t = f.app.thumbs;
+    t.ThumbWidth = t.AreaWidth = f.app.core.MaxClientWidth;
+    t.ThumbHeight = t.AreaHeight = f.app.core.MaxClientHeight;
+    SHOWPAGE(f.app);
+    const ui::Rect r = f.t.tk.outerRect(f.thumbs());
+    ASSERT_GT(r.h, 992);
+    EXPECT_EQ(r.y, 32);
+    EXPECT_GE(r.x, 0);
+}
+
+} // namespace
