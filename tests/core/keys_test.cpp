@@ -36,6 +36,10 @@ std::string solidBmp(int w, int h) {
 }
 
 struct KeysFixture : CoreFixture {
+    // The scans enter the folders they read; the next tests start where these began.
+    const fs::path startedIn = fs::current_path();
+    ~KeysFixture() { fs::current_path(startedIn); }
+
     explicit KeysFixture(int files = 4) {
         for (int i = 0; i < files; ++i)
             writeBytes(home.path() / "photos" / ("p" + std::to_string(10 + i) + ".bmp"),
