@@ -6,7 +6,7 @@ program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/pictures" "$work/app"
 cp -r "$program_dir"/. "$work/app/"
 rm -f "$work/app/FOLFIL.dat"
