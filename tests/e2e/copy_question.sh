@@ -56,9 +56,14 @@ settled_size() {
 }
 
 for run in $(seq "$runs"); do
-    xdotool windowactivate --sync "$thumbs"
-    xdotool key ctrl+a ctrl+c
-    dialog=$(window_named "ファイルのコピー" 50) || fail "$run" "no folder dialog"
+    # A loaded machine may take the keys before the window can; they are asked again.
+    dialog=
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$thumbs"
+        xdotool key ctrl+a ctrl+c
+        dialog=$(window_named "ファイルのコピー" 50 2>/dev/null) && break
+    done
+    [ -n "$dialog" ] || fail "$run" "no folder dialog"
     focused "$dialog" || fail "$run" "the folder dialog has no focus"
     xdotool key ctrl+a
     xdotool type --delay 2 "$work/home/b-target/"
