@@ -23,21 +23,7 @@ win=$(window_named "フォルダウィンドウ - フォルダ総数＝2")
 window_named "サムネイル画像ウィンドウ" >/dev/null
 [ -f "$work/app/FOLFIL.dat" ] || { echo "the first start wrote no folder list" >&2; exit 1; }
 
-# Alt+F opens the file menu; X is the mnemonic of the end item.
-xdotool windowfocus --sync "$win"
-sleep 0.3
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not end through its menu" >&2
-    exit 1
-fi
-wait "$pid" || { echo "the program ended with a failure" >&2; exit 1; }
+end_through_menu "$win" "$pid" || exit 1
 pid=
 [ -f "$work/app/FOLFIL.dat" ] || { echo "the folder list is gone" >&2; exit 1; }
 for f in WK@IN_F1.BMP WK@OT_F1.BMP; do

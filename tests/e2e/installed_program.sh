@@ -63,16 +63,7 @@ work_folder=$(find "$work/run" -mindepth 1 -maxdepth 1 -name 'lumicade-*')
 [ -n "$work_folder" ] && [ "$(stat -c '%a %u' "$work_folder")" = "700 $user" ] ||
     { echo "no private work folder of the user in XDG_RUNTIME_DIR: '$work_folder'" >&2; exit 1; }
 
-xdotool windowfocus --sync "$win"
-sleep 0.3
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$pid" || { echo "the program ended with a failure" >&2; exit 1; }
+end_through_menu "$win" "$pid" || exit 1
 pid=
 
 data=$work/home/.local/share/lumicade

@@ -51,3 +51,22 @@ stop_program() {
     kill -KILL "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
+
+# Ends the program (pid $2) through the end item of the file menu of window $1 (Alt+F, X) and
+# fails unless it ends within 20 seconds with success.
+end_through_menu() {
+    xdotool windowfocus --sync "$1"
+    sleep 0.3
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key x
+    for _ in $(seq 200); do
+        kill -0 "$2" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$2" 2>/dev/null; then
+        echo "the program did not end through its menu" >&2
+        return 1
+    fi
+    wait "$2" || { echo "the program ended with a failure" >&2; return 1; }
+}
