@@ -36,8 +36,8 @@ Decoder start(Bytes in, int events) {
     return d;
 }
 
-// Runs the decoder to its basic information.
-std::int32_t basicInfo(JxlDecoder* d, JxlBasicInfo& b) {
+// Runs the decoder to its basic information; w and h are the picture's size once upright.
+std::int32_t basicInfo(JxlDecoder* d, JxlBasicInfo& b, std::int64_t& w, std::int64_t& h) {
     for (;;) {
         const JxlDecoderStatus s = JxlDecoderProcessInput(d);
         if (s == JXL_DEC_BASIC_INFO)
@@ -47,7 +47,6 @@ std::int32_t basicInfo(JxlDecoder* d, JxlBasicInfo& b) {
     }
     if (JxlDecoderGetBasicInfo(d, &b) != JXL_DEC_SUCCESS)
         return PLUGIN_ERR_CORRUPT;
-    std::int64_t w = 0, h = 0;
     uprightSize(b, w, h);
     return sizeAllowed(w, h) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
 }
@@ -59,10 +58,9 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     if (!d)
         return PLUGIN_ERR_NO_MEMORY;
     JxlBasicInfo b;
-    if (const std::int32_t r = basicInfo(d.get(), b); r != PLUGIN_OK)
-        return r;
     std::int64_t w = 0, h = 0;
-    uprightSize(b, w, h);
+    if (const std::int32_t r = basicInfo(d.get(), b, w, h); r != PLUGIN_OK)
+        return r;
     describe(out, std::int32_t(w), std::int32_t(h), 24);
     return PLUGIN_OK;
 }
@@ -98,10 +96,9 @@ std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
     if (!d)
         return PLUGIN_ERR_NO_MEMORY;
     JxlBasicInfo b;
-    if (const std::int32_t r = basicInfo(d.get(), b); r != PLUGIN_OK)
-        return r;
     std::int64_t w = 0, h = 0;
-    uprightSize(b, w, h);
+    if (const std::int32_t r = basicInfo(d.get(), b, w, h); r != PLUGIN_OK)
+        return r;
     if (!pic.create(std::int32_t((w + step - 1) / step), std::int32_t((h + step - 1) / step), 24,
                     0))
         return PLUGIN_ERR_NO_MEMORY;

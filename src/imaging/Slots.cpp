@@ -12,6 +12,18 @@ std::int64_t computedImageSize(const platform::BitmapInfoHeader& h) {
     return platform::dibRowBytes(h.biBitCount, width) * height;
 }
 
+platform::BitmapInfoHeader bgrHeader(std::int32_t width, std::int32_t height) {
+    platform::BitmapInfoHeader h{};
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = platform::BI_RGB;
+    h.biSizeImage = std::uint32_t(computedImageSize(h));
+    return h;
+}
+
 std::size_t bufferSizeFor(std::int64_t bytes) {
     return bytes > std::int64_t(PixelBuffer::StandardSize) ? std::size_t(bytes)
                                                            : PixelBuffer::StandardSize;

@@ -81,14 +81,7 @@ std::int32_t pelsPerMeter(std::uint16_t perInch) {
 } // namespace
 
 platform::BitmapInfoHeader headerFromInfo(const PluginPictureInfo& info) {
-    platform::BitmapInfoHeader h{};
-    h.biSize = 40;
-    h.biWidth = info.width;
-    h.biHeight = info.height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = platform::BI_RGB;
-    h.biSizeImage = std::uint32_t(computedImageSize(h));
+    platform::BitmapInfoHeader h = bgrHeader(info.width, info.height);
     h.biXPelsPerMeter = pelsPerMeter(info.xDensity);
     h.biYPelsPerMeter = pelsPerMeter(info.yDensity);
     return h;
@@ -178,15 +171,8 @@ ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, i
 ThumbPicture thumbFromBgr(const imglib::BgrPicture& picture,
                           const platform::BitmapInfoHeader& fileHeader) {
     ThumbPicture out;
-    platform::BitmapInfoHeader h{};
-    h.biSize = 40;
-    h.biWidth = picture.width;
-    h.biHeight = picture.height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = platform::BI_RGB;
+    const platform::BitmapInfoHeader h = bgrHeader(picture.width, picture.height);
     const std::int64_t size = computedImageSize(h);
-    h.biSizeImage = std::uint32_t(size);
     out.description.resize(40);
     std::memcpy(out.description.data(), &h, 40);
     const std::size_t rowBytes = std::size_t(size / picture.height);

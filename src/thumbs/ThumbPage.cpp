@@ -54,16 +54,9 @@ template <class Write> bool writeWorkFile(App& app, Canvas& c, Write&& write) {
 void slotFromBitmap(App& app, int s, ui::Handle bitmap, int width, int height) {
     platform::BitmapInfo& info = app.imaging.Slots.Description[std::size_t(s)];
     info = {};
-    platform::BitmapInfoHeader& h = info.bmiHeader;
-    h.biSize = 40;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = platform::BI_RGB;
-    h.biSizeImage = std::uint32_t(imaging::computedImageSize(h));
+    info.bmiHeader = imaging::bgrHeader(width, height);
     auto& pixels = app.imaging.Slots.PixelString[std::size_t(s)];
-    pixels.assign(h.biSizeImage, 0);
+    pixels.assign(info.bmiHeader.biSizeImage, 0);
     app.tk.gdi().getDIBits(0, app.tk.gdiBitmap(bitmap), 0, unsigned(height), pixels, info);
 }
 
