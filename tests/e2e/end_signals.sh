@@ -39,17 +39,7 @@ start_and_edit() {
     [ "$(selected)" = 0 ] || { echo "the list file changed before the end" >&2; exit 1; }
 
     # An external edit of the shown picture: its folder lies in TMPDIR while the editor runs.
-    read -r tx ty tw th < <(geometry "$thumbs")
-    image=
-    for dx in -10 5 20; do
-        for dy in -10 5 20; do
-            click_at $((tx + tw / 2 + dx)) $((ty + th / 2 + dy))
-            if image=$(window_named "個別画像ウィンドウ - " 10); then
-                break 2
-            fi
-        done
-    done
-    [ -n "$image" ] || { echo "no click opened the image window" >&2; exit 1; }
+    image=$(open_by_click "$thumbs" "個別画像ウィンドウ - " "-10 5 20")
     read -r ix iy _ _ < <(geometry "$image")
     xdotool mousemove $((ix + 100)) $((iy + 120))
     sleep 0.5
@@ -75,14 +65,7 @@ start_and_edit() {
 
 # Waits for the end; then the selection is saved and nothing of ours is left.
 expect_orderly_end() { # what ended it, the exit status expected
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "$1 did not end the program" >&2
-        exit 1
-    fi
+    await_end "$pid" 100 || { echo "$1 did not end the program" >&2; exit 1; }
     status=0
     wait "$pid" || status=$?
     pid=

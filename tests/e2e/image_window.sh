@@ -16,19 +16,9 @@ HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/pictures ") ||
     { echo "the thumbnail window did not appear" >&2; exit 1; }
-read -r tx ty tw th < <(geometry "$thumbs")
 
-# The only thumbnail lies in the middle of the page; walk the pointer until a click opens it.
-image=
-for dx in -10 5 20; do
-    for dy in -10 5 20; do
-        click_at $((tx + tw / 2 + dx)) $((ty + th / 2 + dy))
-        if image=$(window_named "個別画像ウィンドウ - $work/home/pictures/sky.bmp" 10); then
-            break 2
-        fi
-    done
-done
-[ -n "$image" ] || { echo "no click on the thumbnail opened the image window" >&2; exit 1; }
+# The only thumbnail lies in the middle of the page.
+image=$(open_by_click "$thumbs" "個別画像ウィンドウ - $work/home/pictures/sky.bmp" "-10 5 20")
 
 # Zoom in twice: the enlarge button of the image window's tool bar.
 read -r ix iy _ _ < <(geometry "$image")

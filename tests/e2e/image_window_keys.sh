@@ -17,20 +17,9 @@ HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10" &
 pid=$!
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/pictures ") ||
     { echo "the thumbnail window did not appear" >&2; exit 1; }
-read -r tx ty tw th < <(geometry "$thumbs")
 
-# The first thumbnail (a.bmp) lies left of the page's middle; walk the pointer until a click
-# opens it.
-image=
-for dx in -120 -100 -80 -60; do
-    for dy in -10 5 20; do
-        click_at $((tx + tw / 2 + dx)) $((ty + th / 2 + dy))
-        if image=$(window_named "個別画像ウィンドウ - $work/home/pictures/a.bmp" 10); then
-            break 2
-        fi
-    done
-done
-[ -n "$image" ] || { echo "no click on the thumbnail opened the image window" >&2; exit 1; }
+# The first thumbnail (a.bmp) lies left of the page's middle.
+image=$(open_by_click "$thumbs" "個別画像ウィンドウ - $work/home/pictures/a.bmp" "-120 -100 -80 -60")
 
 # Keys go to the window with the keyboard focus; the pointer rests away from the tool bar.
 read -r ix iy _ _ < <(geometry "$image")

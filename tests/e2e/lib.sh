@@ -39,16 +39,39 @@ tiny_bmp() {
     for _ in 1 2; do printf "\\x${1:-20}\\x40\\x${2:-60}\\x${1:-20}\\x40\\x${2:-60}\\0\\0"; done
 }
 
+# Clicks around the middle of window $1, shifted across by each of $3 (pixels), until a window
+# named $2 opens; prints its id.
+open_by_click() {
+    local x y w h dx dy id
+    read -r x y w h < <(geometry "$1")
+    for dx in $3; do
+        for dy in -10 5 20; do
+            click_at $((x + w / 2 + dx)) $((y + h / 2 + dy))
+            if id=$(window_named "$2" 10); then
+                echo "$id"
+                return 0
+            fi
+        done
+    done
+    echo "no click opened a window named '$2'" >&2
+    return 1
+}
+
+# True once process $1 has ended, waiting up to $2 tenths of a second.
+await_end() {
+    for _ in $(seq "$2"); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$1" 2>/dev/null
+}
+
 # Ends a program still running at the end of a script: SIGTERM, then its orderly end (it saves
 # the selection and removes its files) is waited for before the script removes its folders.
 # A program that does not end within 10 seconds is killed.
 stop_program() {
     kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
+    await_end "$1" 100 || kill -KILL "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
 
@@ -60,13 +83,6 @@ end_through_menu() {
     xdotool key alt+f
     sleep 0.3
     xdotool key x
-    for _ in $(seq 200); do
-        kill -0 "$2" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$2" 2>/dev/null; then
-        echo "the program did not end through its menu" >&2
-        return 1
-    fi
+    await_end "$2" 200 || { echo "the program did not end through its menu" >&2; return 1; }
     wait "$2" || { echo "the program ended with a failure" >&2; return 1; }
 }
