@@ -3,7 +3,8 @@
 # builds side by side in one run: page 1 and the last page (hyperfine, warm thumbnail cache),
 # the peak memory of each (/usr/bin/time), and the cold first page of large photos.
 #   bench/large_folders.sh DIR TOOL [OTHER_TOOL]
-# FOLDERS and PHOTOS (lists of folder names) choose the folders; by default all of them.
+# FOLDERS and PHOTOS (lists of folder names, either may be empty) choose the folders; by default
+# all of them.
 set -euo pipefail
 dir=$1
 shift
@@ -16,7 +17,7 @@ peak() { # peak resident memory in MB of one run of the command
     /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1024}'
 }
 
-for folder in ${FOLDERS:-f24 f1000 f10000 f100000 longnames sametime}; do
+for folder in ${FOLDERS-f24 f1000 f10000 f100000 longnames sametime}; do
     for page in 1 "$(last_page "$dir/$folder")"; do
         commands=()
         for tool in "$@"; do
@@ -32,7 +33,7 @@ for folder in ${FOLDERS:-f24 f1000 f10000 f100000 longnames sametime}; do
     done
 done
 
-for folder in ${PHOTOS:-large largem largep}; do
+for folder in ${PHOTOS-large largem largep largep420}; do
     [ -d "$dir/$folder" ] || continue
     for tool in "$@"; do
         for round in 1 2 3; do

@@ -7,6 +7,7 @@
 #   large/       38 wallpapers from 2560 x 1600 up to 6000 x 4000 as JPEGs (baseline)
 #   largep/      the same as progressive JPEGs
 #   largem/      the same, every fourth one progressive
+#   largep420/   the same as progressive JPEGs with colour sampled 2 x 2 (as cameras store it)
 # Usage: bench/make_folders.sh DIR
 set -eu
 dir=${1:?usage: make_folders.sh DIR}
@@ -57,12 +58,13 @@ for src in /usr/share/backgrounds/gnome/*.webp $base/*-theme/grub/grub-16x9.png;
     done
 done
 
-mkdir -p "$dir/largep" "$dir/largem"
+mkdir -p "$dir/largep" "$dir/largem" "$dir/largep420"
 for jpg in "$dir"/large/*.jpg; do
     name=$(basename "$jpg")
     convert "$jpg" -interlace JPEG -quality 90 "$dir/largep/$name"
+    convert "$jpg" -sampling-factor 2x2 -interlace JPEG -quality 85 "$dir/largep420/$name"
     n=$(echo "$name" | tr -dc 0-9)
-    if [ $((10#$n % 4)) -eq 0 ]; then
+    if [ $((${n#0} % 4)) -eq 0 ]; then
         cp "$dir/largep/$name" "$dir/largem/$name"
     else
         cp "$jpg" "$dir/largem/$name"
