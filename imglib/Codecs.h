@@ -21,9 +21,10 @@ Status decodePng(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeGif(const std::string& path, const Limits& limits, PackedDib& out);
 Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out);
 
-// decoderBytes (if given): what a decode of the file holds beside its picture (jpegHeader).
+// decoderBytes (if given): what a decode of the file, reduced as decodeJpeg reduces it for
+// minWidth/minHeight, holds beside its picture.
 Status jpegHeader(const std::string& path, platform::BitmapInfo& out,
-                  std::size_t* decoderBytes = nullptr);
+                  std::size_t* decoderBytes = nullptr, int minWidth = 0, int minHeight = 0);
 Status pngHeader(const std::string& path, platform::BitmapInfo& out);
 Status gifHeader(const std::string& path, platform::BitmapInfo& out);
 Status bmpHeader(const std::string& path, const Limits& limits, platform::BitmapInfo& out);

@@ -87,11 +87,12 @@ public:
     // Description of a JPEG, PNG, GIF or bitmap file (by its signature) from its header alone:
     // the information header as the decoder would give it (biSizeImage computed) and the colour
     // table where the header holds one (grey ramp for grey images). Returns 0 or a failure value.
-    // decoderBytes (if given) receives the memory a decode holds beside the picture it gives:
-    // the coefficients of a progressive JPEG, kept whole at any scale, and the bands of stored
-    // rows a mirrored or turned JPEG passes through; 0 for other files.
+    // decoderBytes (if given) receives the memory a decode (JPGtoDIBScaled with minWidth and
+    // minHeight) holds beside the picture it gives: the coefficients of a progressive JPEG, kept
+    // whole at any scale but 1/8 (where two bytes a block do), and the bands of stored rows a
+    // mirrored or turned JPEG passes through; 0 for other files.
     Status headerOf(const std::string& fileName, platform::BitmapInfo& out,
-                    std::size_t* decoderBytes = nullptr);
+                    std::size_t* decoderBytes = nullptr, int minWidth = 0, int minHeight = 0);
 
     // Addresses inside the handle's packed bitmap: description (header and colour table) and
     // pixel rows. The second and fourth out-values are 0. Returns 0, or ErrUnsupported (all four

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo. Errors leave through longjmp, so the functions that arm setjmp
 // hold no objects with destructors; everything they touch lives in a job record of the caller.
 #include "imglib/Codecs.h"
+#include "imglib/JpegDc.h"
 #include "imglib/Orientation.h"
 
 #include <algorithm>
@@ -12,12 +13,13 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace imglib::detail {
 namespace {
 
-constexpr int MaxScans = 1000;                         // progressive files with endless scans
+constexpr int MaxScans = DcPicture::MaxScans;          // progressive files with endless scans
 constexpr long MaxDecoderMemory = 1024L * 1024 * 1024; // coefficient buffers of huge files
 
 struct ErrorManager {
@@ -64,6 +66,7 @@ struct DecodeJob {
     std::exception_ptr placeFailure;    // rethrown once libjpeg's state is released
     int orientation = 1;                // EXIF orientation; pixels leave upright
     std::unique_ptr<TurnPipeline> turn; // for orientations 2, 3 and 5 to 8
+    std::unique_ptr<DcPicture> dc;      // a progressive file read at 1/8 without libjpeg
     Status status = ErrBadData;
     // What a decode holds beside its picture (header only): the coefficients of a file of several
     // scans, the bands of a mirrored or turned one.
@@ -79,6 +82,30 @@ std::size_t bufferedCoefficients(j_decompress_ptr c) {
     for (int i = 0; i < c->num_components; ++i)
         blocks += std::size_t(c->comp_info[i].width_in_blocks) * c->comp_info[i].height_in_blocks;
     return blocks * sizeof(JBLOCK);
+}
+
+// The frame of a progressive file decoded at 1/8 that the DC reader takes; nothing for any other.
+std::optional<DcFrame> dcFrame(j_decompress_ptr c) {
+    const bool grey = c->num_components == 1 && c->out_color_space == JCS_GRAYSCALE;
+    const bool colour = c->num_components == 3 && c->out_color_space == JCS_EXT_BGR &&
+                        (c->jpeg_color_space == JCS_YCbCr || c->jpeg_color_space == JCS_RGB);
+    if (!c->progressive_mode || c->arith_code || c->data_precision != 8 || c->scale_num != 1 ||
+        c->scale_denom != 8 || !(grey || colour))
+        return std::nullopt;
+    DcFrame f;
+    f.width = int(c->image_width);
+    f.height = int(c->image_height);
+    f.rgb = c->jpeg_color_space == JCS_RGB;
+    for (int i = 0; i < c->num_components; ++i) {
+        const jpeg_component_info& ci = c->comp_info[i];
+        if (c->max_h_samp_factor % ci.h_samp_factor != 0 ||
+            c->max_v_samp_factor % ci.v_samp_factor != 0)
+            return std::nullopt;
+        f.components.push_back({ci.component_id, ci.h_samp_factor, ci.v_samp_factor,
+                                ci.quant_tbl_no, int(ci.width_in_blocks),
+                                int(ci.height_in_blocks)});
+    }
+    return f;
 }
 
 // The orientation the first EXIF segment gives.
@@ -148,25 +175,39 @@ OrientedTarget targetOf(DecodeJob& job) {
     return t;
 }
 
+// The row CMYK samples pass through on their way to BGR; null for other files.
+JSAMPROW cmykRow(DecodeJob& job) {
+    j_decompress_ptr c = &job.cinfo;
+    if (job.dc || c->out_color_space != JCS_CMYK)
+        return nullptr;
+    return (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c), JPOOL_IMAGE,
+                                   c->output_width * 4, 1)[0];
+}
+
+// Stored row `stored` (the next one libjpeg gives) as grey or BGR.
+void readStoredRow(DecodeJob& job, int stored, JSAMPROW cmyk, std::uint8_t* out) {
+    if (job.dc) {
+        job.dc->row(stored, out);
+        return;
+    }
+    j_decompress_ptr c = &job.cinfo;
+    JSAMPROW row = cmyk ? cmyk : out;
+    if (jpeg_read_scanlines(c, &row, 1) != 1)
+        failJpeg(reinterpret_cast<j_common_ptr>(c));
+    if (cmyk)
+        cmykToBgr(cmyk, out, c->output_width, c->saw_Adobe_marker);
+}
+
 // Mirrored and turned pictures: bands of stored rows go through the pipeline to their places.
 void readTurned(DecodeJob& job) {
-    j_decompress_ptr c = &job.cinfo;
-    const auto common = reinterpret_cast<j_common_ptr>(c);
-    const bool cmyk = c->out_color_space == JCS_CMYK;
-    JSAMPARRAY cmykRow =
-        cmyk ? (*c->mem->alloc_sarray)(common, JPOOL_IMAGE, c->output_width * 4, 1) : nullptr;
+    const JSAMPROW cmyk = cmykRow(job);
+    const int height = int(job.cinfo.output_height);
     TurnPipeline& turn = *job.turn;
-    while (c->output_scanline < c->output_height) {
-        const int first = int(c->output_scanline);
-        const int count = std::min(TurnPipeline::BandRows, int(c->output_height) - first);
+    for (int first = 0; first < height; first += TurnPipeline::BandRows) {
+        const int count = std::min(TurnPipeline::BandRows, height - first);
         std::uint8_t* const* band = turn.band();
-        for (int i = 0; i < count; ++i) {
-            JSAMPROW row = cmyk ? cmykRow[0] : band[i];
-            if (jpeg_read_scanlines(c, &row, 1) != 1)
-                failJpeg(common);
-            if (cmyk)
-                cmykToBgr(cmykRow[0], band[i], c->output_width, c->saw_Adobe_marker);
-        }
+        for (int i = 0; i < count; ++i)
+            readStoredRow(job, first + i, cmyk, band[i]);
         turn.placeBand(first, count);
     }
     turn.finish();
@@ -181,19 +222,11 @@ void readPixels(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
     const std::size_t used =
         std::size_t(c->output_width) * std::size_t(c->output_components == 1 ? 1 : 3);
-    const bool cmyk = c->out_color_space == JCS_CMYK;
-    JSAMPARRAY cmykRow = cmyk ? (*c->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(c),
-                                                        JPOOL_IMAGE, c->output_width * 4, 1)
-                              : nullptr;
+    const JSAMPROW cmyk = cmykRow(job);
     const int height = int(c->output_height);
-    while (c->output_scanline < c->output_height) {
-        const int stored = int(c->output_scanline);
+    for (int stored = 0; stored < height; ++stored) {
         const int y = upsideDown(job.orientation) ? height - 1 - stored : stored;
-        JSAMPROW row = cmyk ? cmykRow[0] : rowFromTop(job, y);
-        if (jpeg_read_scanlines(c, &row, 1) != 1)
-            failJpeg(reinterpret_cast<j_common_ptr>(c));
-        if (cmyk)
-            cmykToBgr(cmykRow[0], rowFromTop(job, y), c->output_width, c->saw_Adobe_marker);
+        readStoredRow(job, stored, cmyk, rowFromTop(job, y));
         clearPadding(job, y, used);
     }
 }
@@ -247,6 +280,39 @@ std::size_t turnBandBytes(const DecodeJob& job, JDIMENSION storedWidth, bool gre
     return 2 * std::size_t(TurnPipeline::BandRows) * std::size_t(storedWidth) * (grey ? 1 : 3);
 }
 
+// What the decode at the chosen scale holds beside its picture.
+std::size_t decoderBytes(DecodeJob& job, bool grey) {
+    j_decompress_ptr c = &job.cinfo;
+    const std::optional<DcFrame> frame = dcFrame(c);
+    const std::size_t coefficients = frame ? DcPicture::bytesFor(*frame) : bufferedCoefficients(c);
+    return coefficients + turnBandBytes(job, c->output_width, grey);
+}
+
+// A progressive file at 1/8 from its DC coefficients; false when it fails. Files the DC reader
+// leaves alone go on to libjpeg.
+bool readDc(DecodeJob& job) {
+    const std::optional<DcFrame> frame = dcFrame(&job.cinfo);
+    if (!frame)
+        return true;
+    try {
+        job.dc = std::make_unique<DcPicture>(*frame);
+    } catch (const std::bad_alloc&) {
+        job.status = ErrTooLarge;
+        return false;
+    }
+    switch (job.dc->read(fileno(job.file))) {
+    case DcOutcome::Done:
+        return true;
+    case DcOutcome::Fails:
+        job.status = ErrBadData;
+        return false;
+    case DcOutcome::Undecided:
+        break;
+    }
+    job.dc.reset();
+    return true;
+}
+
 bool runDecode(DecodeJob& job) {
     j_decompress_ptr c = &job.cinfo;
     c->err = jpeg_std_error(&job.err.pub);
@@ -281,7 +347,9 @@ bool runDecode(DecodeJob& job) {
         if ((job.status = checkSize(w, h, *job.limits)))
             return false;
         describeOutput(w, h, bitCount, xppm, yppm, *job.info);
-        job.coefficientBytes = bufferedCoefficients(c) + turnBandBytes(job, c->image_width, grey);
+        chooseScale(job);
+        jpeg_calc_output_dimensions(c);
+        job.coefficientBytes = decoderBytes(job, grey);
         job.status = 0;
         return true;
     }
@@ -292,6 +360,8 @@ bool runDecode(DecodeJob& job) {
         return false;
     chooseScale(job);
     jpeg_calc_output_dimensions(c);
+    if (!readDc(job))
+        return false;
     const auto [w, h] = upright(job, c->output_width, c->output_height);
     if (job.out) {
         if ((job.status = job.out->create(w, h, bitCount, *job.limits)))
@@ -303,7 +373,8 @@ bool runDecode(DecodeJob& job) {
         return false;
     }
     job.status = ErrBadData;
-    jpeg_start_decompress(c);
+    if (!job.dc)
+        jpeg_start_decompress(c);
     const bool direct = job.orientation == 1 || job.orientation == 4;
     if (!direct && !startTurn(job))
         return false;
@@ -401,11 +472,14 @@ Status decodeJpegInto(const std::string& path, const Limits& limits, const Pixel
     return decode(path, job);
 }
 
-Status jpegHeader(const std::string& path, platform::BitmapInfo& out, std::size_t* decoderBytes) {
+Status jpegHeader(const std::string& path, platform::BitmapInfo& out, std::size_t* decoderBytes,
+                  int minWidth, int minHeight) {
     const Limits unbounded{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
     DecodeJob job;
     job.limits = &unbounded;
     job.info = &out;
+    job.minWidth = minWidth;
+    job.minHeight = minHeight;
     const Status s = decode(path, job);
     if (decoderBytes)
         *decoderBytes = job.coefficientBytes;

@@ -151,7 +151,7 @@ Handle Library::ToDIB(const std::string& fileName) {
 }
 
 Status Library::headerOf(const std::string& fileName, platform::BitmapInfo& out,
-                         std::size_t* decoderBytes) {
+                         std::size_t* decoderBytes, int minWidth, int minHeight) {
     if (decoderBytes)
         *decoderBytes = 0;
     Kind kind = Kind::Unknown;
@@ -159,7 +159,7 @@ Status Library::headerOf(const std::string& fileName, platform::BitmapInfo& out,
         return s;
     switch (kind) {
     case Kind::Jpeg:
-        return detail::jpegHeader(fileName, out, decoderBytes);
+        return detail::jpegHeader(fileName, out, decoderBytes, minWidth, minHeight);
     case Kind::Png:
         return detail::pngHeader(fileName, out);
     case Kind::Gif:

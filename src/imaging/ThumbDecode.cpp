@@ -137,13 +137,15 @@ ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, i
     ThumbPicture out;
     platform::BitmapInfo info{};
     std::size_t decoderBytes = 0;
-    const bool known = lib.headerOf(path, info, &decoderBytes) == 0;
+    const bool jpeg = format == 2;
+    const bool known =
+        lib.headerOf(path, info, &decoderBytes, jpeg ? minWidth : 0, jpeg ? minHeight : 0) == 0;
     const platform::BitmapInfoHeader& header = info.bmiHeader;
     if (known && !withinLimits(header, lib.limits())) {
         out.status = imglib::ErrTooLarge;
         return out;
     }
-    const bool reducible = format == 2 && known && (minWidth > 0 || minHeight > 0);
+    const bool reducible = jpeg && known && (minWidth > 0 || minHeight > 0);
     const std::size_t pictureBytes = !known      ? 0
                                      : reducible ? reducedJpegBytes(header, minWidth, minHeight)
                                                  : std::size_t(computedImageSize(header));

@@ -1,6 +1,7 @@
 // libFuzzer target for one decoder of the image library (chosen by LUMICADE_FUZZ_DECODER): the
 // input is written to a private file, decoded, mapped and, for good pictures, reduced to 8 bits.
-// The JPEG target also decodes each input into a block of its own (LUMICADE_FUZZ_INTO_BLOCK).
+// The JPEG target also decodes each input into a block of its own (LUMICADE_FUZZ_INTO_BLOCK) and
+// at 1/8, where progressive files are read from their DC coefficients alone.
 #include "imglib/ImgLib.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::span<std::uint8_t>(block);
         },
         description);
+    library.DeleteDIB(library.JPGtoDIBScaled(inputPath(), 1, 1));
 #endif
     const imglib::Handle h = library.LUMICADE_FUZZ_DECODER(inputPath());
     if (imglib::isFailure(h))

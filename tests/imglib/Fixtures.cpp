@@ -1,12 +1,14 @@
 #include "imglib/Fixtures.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gif_lib.h>
 #include <iterator>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <map>
 #include <png.h>
@@ -314,6 +316,111 @@ Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
     jpeg_destroy_compress(&c);
     std::free(buffer);
     return out;
+}
+
+Bytes jpegFile(const Picture& p, const JpegSpec& spec) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(p.width);
+    c.image_height = JDIMENSION(p.height);
+    c.input_components = spec.components;
+    c.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (spec.rgb)
+        jpeg_set_colorspace(&c, JCS_RGB);
+    jpeg_set_quality(&c, spec.quality, TRUE);
+    c.comp_info[0].h_samp_factor = spec.h;
+    c.comp_info[0].v_samp_factor = spec.v;
+    for (int i = 1; i < c.num_components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    c.restart_interval = unsigned(spec.restartInterval);
+    if (spec.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(p.width) * std::size_t(spec.components));
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb px = p.at(x, y);
+            JSAMPLE* out = &row[std::size_t(x) * std::size_t(spec.components)];
+            if (spec.components == 1) {
+                out[0] = px.g;
+                continue;
+            }
+            out[0] = px.r;
+            out[1] = px.g;
+            out[2] = px.b;
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+namespace {
+
+struct ReferenceError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void referenceFails(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<ReferenceError*>(c->err)->jump, 1);
+}
+
+void referenceMessage(j_common_ptr c, int level) {
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        referenceFails(c);
+}
+
+struct ReferenceJob {
+    jpeg_decompress_struct c{};
+    ReferenceError err{};
+};
+
+bool runReference(ReferenceJob& job, const Bytes& file, int denom, Decoded& out) {
+    job.c.err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = referenceFails;
+    job.err.pub.emit_message = referenceMessage;
+    if (setjmp(job.err.jump))
+        return false;
+    jpeg_create_decompress(&job.c);
+    jpeg_mem_src(&job.c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&job.c, TRUE);
+    job.c.out_color_space = job.c.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    job.c.scale_num = 1;
+    job.c.scale_denom = unsigned(denom);
+    jpeg_start_decompress(&job.c);
+    out.width = int(job.c.output_width);
+    out.height = int(job.c.output_height);
+    out.channels = job.c.output_components;
+    out.samples.resize(std::size_t(out.width) * std::size_t(out.height) *
+                       std::size_t(out.channels));
+    while (job.c.output_scanline < job.c.output_height) {
+        JSAMPROW row = &out.samples[std::size_t(job.c.output_scanline) * std::size_t(out.width) *
+                                    std::size_t(out.channels)];
+        jpeg_read_scanlines(&job.c, &row, 1);
+    }
+    jpeg_finish_decompress(&job.c);
+    return true;
+}
+
+} // namespace
+
+bool libjpegDecode(const Bytes& file, int denom, Decoded& out) {
+    ReferenceJob job;
+    const bool ok = runReference(job, file, denom, out);
+    jpeg_destroy_decompress(&job.c);
+    return ok;
 }
 
 View::View(imglib::Library& lib, imglib::Handle h) {

@@ -85,6 +85,30 @@ Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palett
 // A JPEG in CMYK with an Adobe marker (inverted samples, as common writers store them).
 Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]);
 
+// A JPEG written by libjpeg directly: grey, YCbCr or RGB (stored as such), the first component
+// sampled h x v and the others 1 x 1, progressive by libjpeg's own script or baseline, with a
+// restart marker every restartInterval MCUs.
+struct JpegSpec {
+    int components = 3;
+    bool rgb = false;
+    int h = 1;
+    int v = 1;
+    bool progressive = true;
+    int restartInterval = 0;
+    int quality = 90;
+};
+Bytes jpegFile(const Picture& p, const JpegSpec& spec);
+
+// libjpeg's own decode of a file at 1/denom, grey or BGR rows top-down, with the library's rule
+// for warnings (only an end of data inside the image fails); false where libjpeg fails.
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    Bytes samples;
+};
+bool libjpegDecode(const Bytes& file, int denom, Decoded& out);
+
 // What MapDIB shows of a handle.
 struct View {
     platform::BitmapInfoHeader header;
