@@ -4,221 +4,18 @@
 // missing table) makes the reader give up and leave the file to libjpeg.
 #include "imglib/JpegDc.h"
 
+#include "imglib/JpegEntropy.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
+#include <new>
 #include <optional>
-#include <unistd.h>
 
 namespace imglib::detail {
 
 namespace {
-
-constexpr int NoByte = -1;
-
-// The file through pread, from its start.
-class ByteReader {
-public:
-    explicit ByteReader(int fd) : fd_(fd) {}
-
-    int get() {
-        if (at_ == end_ && !refill())
-            return NoByte;
-        return buffer_[at_++];
-    }
-
-    bool skip(std::size_t n) {
-        while (n > 0) {
-            if (at_ == end_ && !refill())
-                return false;
-            const std::size_t step = std::min(n, end_ - at_);
-            at_ += step;
-            n -= step;
-        }
-        return true;
-    }
-
-    // The next marker code, skipping anything before it as libjpeg's next_marker does (fill
-    // bytes, and a stuffed 0xFF 0x00 counts as data); NoByte at the end of the file.
-    int nextMarker() {
-        for (;;) {
-            int c = get();
-            while (c != 0xFF) {
-                if (c == NoByte)
-                    return NoByte;
-                c = skipToFF();
-            }
-            do
-                c = get();
-            while (c == 0xFF);
-            if (c != 0)
-                return c;
-        }
-    }
-
-    // A two-byte big-endian value; NoByte at the end of the file.
-    int word() {
-        const int hi = get();
-        const int lo = hi == NoByte ? NoByte : get();
-        return lo == NoByte ? NoByte : hi << 8 | lo;
-    }
-
-private:
-    bool refill() {
-        const ssize_t n = pread(fd_, buffer_.data(), buffer_.size(), offset_);
-        if (n <= 0)
-            return false;
-        offset_ += n;
-        at_ = 0;
-        end_ = std::size_t(n);
-        return true;
-    }
-
-    // Entropy-coded data is skipped a buffer at a time.
-    int skipToFF() {
-        for (;;) {
-            const void* ff = std::memchr(buffer_.data() + at_, 0xFF, end_ - at_);
-            if (ff != nullptr) {
-                at_ = std::size_t(static_cast<const std::uint8_t*>(ff) - buffer_.data()) + 1;
-                return 0xFF;
-            }
-            at_ = end_;
-            if (!refill())
-                return NoByte;
-        }
-    }
-
-    int fd_;
-    off_t offset_ = 0;
-    std::array<std::uint8_t, 65536> buffer_{};
-    std::size_t at_ = 0;
-    std::size_t end_ = 0;
-};
-
-// The entropy-coded bits of a scan, up to the marker that ends them.
-class BitReader {
-public:
-    explicit BitReader(ByteReader& in) : in_(in) {}
-
-    bool bits(int n, int& out) {
-        while (count_ < n)
-            if (!fill())
-                return false;
-        count_ -= n;
-        out = int((acc_ >> count_) & ((1u << n) - 1));
-        return true;
-    }
-
-    // The bits left before a restart marker are padding.
-    void align() { count_ = 0; }
-
-    // The marker the data ran into, else the next one in the file.
-    int takeMarker() {
-        const int m = marker_ != 0 ? marker_ : in_.nextMarker();
-        marker_ = 0;
-        return m;
-    }
-
-    bool ended() const { return ended_; }
-
-private:
-    bool fill() {
-        if (marker_ != 0 || ended_)
-            return false;
-        int c = in_.get();
-        if (c == 0xFF) {
-            do
-                c = in_.get();
-            while (c == 0xFF);
-            if (c > 0) {
-                marker_ = c;
-                return false;
-            }
-            if (c == 0)
-                c = 0xFF;
-        }
-        if (c == NoByte) {
-            ended_ = true;
-            return false;
-        }
-        acc_ = acc_ << 8 | std::uint64_t(c);
-        count_ += 8;
-        return true;
-    }
-
-    ByteReader& in_;
-    std::uint64_t acc_ = 0;
-    int count_ = 0;
-    int marker_ = 0;
-    bool ended_ = false;
-};
-
-// A Huffman table as a DHT segment defines it, with libjpeg's derived decoding tables.
-struct HuffmanTable {
-    std::array<int, 17> counts{};
-    std::array<std::uint8_t, 256> values{};
-    std::array<std::int32_t, 18> maxCode{};
-    std::array<std::int32_t, 18> valueOffset{};
-    bool defined = false;
-
-    // libjpeg's jpeg_make_d_derived_tbl; false where it refuses the table.
-    bool derive(bool dc) {
-        std::array<int, 257> sizes{};
-        int n = 0;
-        for (int len = 1; len <= 16; ++len) {
-            if (n + counts[len] > 256)
-                return false;
-            for (int i = 0; i < counts[len]; ++i)
-                sizes[n++] = len;
-        }
-        std::array<std::int32_t, 256> codes{};
-        std::int32_t code = 0;
-        int size = sizes[0];
-        for (int p = 0; sizes[p] != 0;) {
-            while (sizes[p] == size)
-                codes[p++] = code++;
-            if (code >= (std::int32_t(1) << size))
-                return false;
-            code <<= 1;
-            ++size;
-        }
-        int p = 0;
-        for (int len = 1; len <= 16; ++len) {
-            if (counts[len] == 0) {
-                maxCode[len] = -1;
-                continue;
-            }
-            valueOffset[len] = p - codes[p];
-            p += counts[len];
-            maxCode[len] = codes[p - 1];
-        }
-        maxCode[17] = 0xFFFFF;
-        for (int i = 0; dc && i < n; ++i)
-            if (values[i] > 15)
-                return false;
-        return true;
-    }
-
-    // false at the end of the data, or for a code no table entry has.
-    bool decode(BitReader& in, int& symbol) const {
-        int len = 1;
-        int code = 0;
-        if (!in.bits(1, code))
-            return false;
-        while (len <= 16 && code > maxCode[len]) {
-            int bit = 0;
-            if (!in.bits(1, bit))
-                return false;
-            code = code << 1 | bit;
-            ++len;
-        }
-        if (len > 16)
-            return false;
-        symbol = values[std::size_t(code + valueOffset[len])];
-        return true;
-    }
-};
 
 struct ScanComponent {
     int index = 0;
@@ -233,10 +30,6 @@ struct Scan {
     int ah = 0;
     int al = 0;
 };
-
-int extend(int bits, int size) {
-    return bits < (1 << (size - 1)) ? bits + (-1 << size) + 1 : bits;
-}
 
 } // namespace
 
@@ -594,6 +387,10 @@ std::uint8_t clampSample(int v) {
 
 } // namespace
 
+void DcPicture::Release::operator()(std::int16_t* p) const {
+    std::free(p);
+}
+
 DcPicture::DcPicture(const DcFrame& frame) : frame_(frame) {
     for (const DcComponent& c : frame_.components) {
         maxH_ = std::max(maxH_, c.h);
@@ -605,7 +402,10 @@ DcPicture::DcPicture(const DcFrame& frame) : frame_(frame) {
         Plane plane;
         plane.stride = std::max(mcusWide * c.h, c.blocksWide);
         const int rows = std::max(mcusHigh * c.v, c.blocksHigh);
-        plane.coefficients.assign(std::size_t(plane.stride) * std::size_t(rows), 0);
+        void* zeroed = std::calloc(std::size_t(plane.stride) * std::size_t(rows), 2);
+        if (zeroed == nullptr)
+            throw std::bad_alloc();
+        plane.coefficients.reset(static_cast<std::int16_t*>(zeroed));
         planes_.push_back(std::move(plane));
     }
 }
@@ -634,7 +434,7 @@ void DcPicture::row(int y, std::uint8_t* out) const {
     std::array<const std::int16_t*, 3> rows{};
     for (std::size_t i = 0; i < planes_.size(); ++i) {
         const int by = y * frame_.components[i].v / maxV_;
-        rows[i] = planes_[i].coefficients.data() + std::size_t(by) * planes_[i].stride;
+        rows[i] = planes_[i].coefficients.get() + std::size_t(by) * planes_[i].stride;
     }
     const auto sample = [&](std::size_t i, int x) {
         return average(rows[i][x * frame_.components[i].h / maxH_], planes_[i].quant);

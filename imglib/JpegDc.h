@@ -7,6 +7,7 @@
 // to libjpeg.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace imglib::detail {
@@ -53,8 +54,13 @@ public:
     void row(int y, std::uint8_t* out) const;
 
 private:
+    struct Release {
+        void operator()(std::int16_t* p) const;
+    };
     struct Plane {
-        std::vector<std::int16_t> coefficients; // one DC a block, MCU-padded rows
+        // One DC a block, MCU-padded rows; zeroed by the system page by page as they are written,
+        // so a small file claiming a huge picture costs nothing before it ends.
+        std::unique_ptr<std::int16_t[], Release> coefficients;
         int stride = 0;
         int quant = 0; // DC quantiser, latched at the component's first scan as libjpeg does
         bool latched = false;
