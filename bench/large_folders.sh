@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process figures of lumicade-tool on the folders of bench/make_folders.sh, for one or two
+# Whole-process figures of lumicade-tool on the folders of bench/make_folders.sh, for one or more
 # builds side by side in one run: page 1 and the last page (hyperfine, warm thumbnail cache),
 # the peak memory of each (/usr/bin/time), and the cold first page of large photos.
-#   bench/large_folders.sh DIR TOOL [OTHER_TOOL]
+#   bench/large_folders.sh DIR TOOL...
 # FOLDERS and PHOTOS (lists of folder names, either may be empty) choose the folders; by default
 # all of them.
 set -euo pipefail
