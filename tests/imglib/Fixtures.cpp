@@ -289,7 +289,12 @@ Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palett
     return out;
 }
 
-Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
+namespace {
+
+// A JPEG libjpeg writes in memory: `setup` adjusts the defaults, `fill` gives each row's samples.
+template <class Setup, class Fill>
+Bytes compressJpeg(int width, int height, int components, J_COLOR_SPACE space, Setup setup,
+                   Fill fill) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -299,15 +304,14 @@ Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = JDIMENSION(width);
     c.image_height = JDIMENSION(height);
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
+    setup(c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * 4);
-    for (int x = 0; x < width; ++x)
-        std::memcpy(&row[4 * std::size_t(x)], cmyk, 4);
+    std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components));
     while (c.next_scanline < c.image_height) {
+        fill(int(c.next_scanline), row.data());
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -318,33 +322,31 @@ Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
     return out;
 }
 
+} // namespace
+
+Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
+    return compressJpeg(
+        width, height, 4, JCS_CMYK, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); },
+        [&](int, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&row[4 * std::size_t(x)], cmyk, 4);
+        });
+}
+
 Bytes jpegFile(const Picture& p, const JpegSpec& spec) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(p.width);
-    c.image_height = JDIMENSION(p.height);
-    c.input_components = spec.components;
-    c.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    if (spec.rgb)
-        jpeg_set_colorspace(&c, JCS_RGB);
-    jpeg_set_quality(&c, spec.quality, TRUE);
-    c.comp_info[0].h_samp_factor = spec.h;
-    c.comp_info[0].v_samp_factor = spec.v;
-    for (int i = 1; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    c.restart_interval = unsigned(spec.restartInterval);
-    if (spec.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(p.width) * std::size_t(spec.components));
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
+    const auto setup = [&](jpeg_compress_struct& c) {
+        if (spec.rgb)
+            jpeg_set_colorspace(&c, JCS_RGB);
+        jpeg_set_quality(&c, spec.quality, TRUE);
+        c.comp_info[0].h_samp_factor = spec.h;
+        c.comp_info[0].v_samp_factor = spec.v;
+        for (int i = 1; i < c.num_components; ++i)
+            c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        c.restart_interval = unsigned(spec.restartInterval);
+        if (spec.progressive)
+            jpeg_simple_progression(&c);
+    };
+    const auto fill = [&](int y, JSAMPLE* row) {
         for (int x = 0; x < p.width; ++x) {
             const Rgb px = p.at(x, y);
             JSAMPLE* out = &row[std::size_t(x) * std::size_t(spec.components)];
@@ -356,14 +358,9 @@ Bytes jpegFile(const Picture& p, const JpegSpec& spec) {
             out[1] = px.g;
             out[2] = px.b;
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    return out;
+    };
+    const J_COLOR_SPACE space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    return compressJpeg(p.width, p.height, spec.components, space, setup, fill);
 }
 
 namespace {
