@@ -86,17 +86,18 @@ int blockDifference(const View& v, bool grey) {
 // An APP1 segment with an EXIF block whose first directory holds one entry: a short (type 3)
 // or a long (type 4).
 Bytes exifSegment(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
-    Bytes tiff;
+    Bytes seg{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0}; // the TIFF block follows
     const auto u16 = [&](std::uint32_t v) {
         if (bigEndian)
-            tiff.insert(tiff.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+            seg.insert(seg.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
         else
-            tiff.insert(tiff.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+            seg.insert(seg.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
     };
     const auto u32 = [&](std::uint32_t v) {
         bigEndian ? (u16(v >> 16), u16(v)) : (u16(v), u16(v >> 16));
     };
-    tiff = bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+    const std::uint8_t order = bigEndian ? 'M' : 'I';
+    seg.insert(seg.end(), {order, order});
     u16(42);
     u32(8); // the first directory
     u16(1);
@@ -108,8 +109,6 @@ Bytes exifSegment(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::ui
     else
         u32(value);
     u32(0); // no next directory
-    Bytes seg{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    seg.insert(seg.end(), tiff.begin(), tiff.end());
     const std::size_t length = seg.size() - 2;
     seg[2] = std::uint8_t(length >> 8);
     seg[3] = std::uint8_t(length);
