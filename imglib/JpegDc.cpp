@@ -46,7 +46,7 @@ public:
             if (marker == NoByte)
                 return DcOutcome::Fails;
             if (marker == 0xD9)
-                return DcOutcome::Done;
+                return smoothed() ? DcOutcome::Undecided : DcOutcome::Done;
             std::optional<DcOutcome> stop;
             if (marker == 0xDA) {
                 stop = scan(marker);
@@ -235,6 +235,7 @@ private:
             return DcOutcome::Fails;
         if (!s || !latchQuantisers(*s) || !tablesReady(*s))
             return DcOutcome::Undecided;
+        noteProgression(*s);
         BitReader bits(bytes_);
         if (s->ss == 0) {
             const bool ok = dcScan(*s, bits);
@@ -250,6 +251,28 @@ private:
             marker = bytes_.nextMarker();
         while (marker >= 0xD0 && marker <= 0xD7);
         return std::nullopt;
+    }
+
+    void noteProgression(const Scan& s) {
+        for (const ScanComponent& c : s.components)
+            for (int k = s.ss; k <= std::min(s.se, 9); ++k)
+                precision_[std::size_t(c.index)][std::size_t(k)] = s.al;
+    }
+
+    // libjpeg smooths the blocks of a file whose low coefficients are not all complete (its
+    // progression stops early), estimating them from the neighbouring averages; the averages
+    // then change too, so such files are left to it. It smooths only where every component has
+    // at least a partial average.
+    bool smoothed() const {
+        bool incomplete = false;
+        for (std::size_t i = 0; i < p_.frame_.components.size(); ++i) {
+            const std::array<int, 10>& bits = precision_[i];
+            if (bits[0] < 0)
+                return false;
+            incomplete = incomplete ||
+                         std::any_of(bits.begin() + 1, bits.end(), [](int al) { return al != 0; });
+        }
+        return incomplete;
     }
 
     bool block(const Scan& s, BitReader& in, int ci, const ScanComponent& c, std::int16_t& coef) {
@@ -347,6 +370,11 @@ private:
     int scans_ = 0;
     bool sawFrame_ = false;
     bool ended_ = false;
+    // Per component, the precision (Al) of coefficients 0 to 9 in zigzag order as the last scan
+    // that carried them left it; -1 before any did.
+    std::array<std::array<int, 10>, 3> precision_{{{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                                   {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}}};
 };
 
 namespace {

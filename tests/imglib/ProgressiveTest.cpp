@@ -106,8 +106,9 @@ TEST_F(ProgressiveTest, HeaderCountsTwoBytesABlockAtAnEighth) {
     }
 }
 
-// A damaged byte anywhere, or a file cut short, ends as libjpeg ends: the same picture, or a
-// failure where libjpeg fails.
+// A damaged byte anywhere, a file cut short, or one whose progression stops early (its end
+// marker after any scan) ends as libjpeg ends: the same picture, or a failure where libjpeg
+// fails. libjpeg smooths the averages of an unfinished progression.
 TEST_F(ProgressiveTest, DamagedFilesEndAsLibjpegEnds) {
     const Bytes good = jpegFile(textured(203, 157), {.restartInterval = 4});
     std::vector<Bytes> variants;
@@ -118,6 +119,12 @@ TEST_F(ProgressiveTest, DamagedFilesEndAsLibjpegEnds) {
     }
     for (const std::size_t keep : {good.size() / 5, good.size() / 2, good.size() - 2})
         variants.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(keep));
+    for (std::size_t at = 0; at + 1 < good.size(); ++at)
+        if (good[at] == 0xFF && good[at + 1] == 0xDA) {
+            Bytes b(good.begin(), good.begin() + std::ptrdiff_t(at));
+            b.insert(b.end(), {0xFF, 0xD9});
+            variants.push_back(b);
+        }
     int failures = 0;
     for (std::size_t i = 0; i < variants.size(); ++i) {
         const int d = decodeBoth(variants[i], "d.jpg");
