@@ -36,30 +36,32 @@ Decoder start(Bytes in, int events) {
     return d;
 }
 
-// Runs the decoder to its basic information; w and h are the picture's size once upright.
-std::int32_t basicInfo(JxlDecoder* d, JxlBasicInfo& b, std::int64_t& w, std::int64_t& h) {
+// A decoder of the file for the events, run to its basic information; w and h are the picture's
+// size once upright.
+std::int32_t openDecoder(Bytes in, int events, Decoder& d, std::int64_t& w, std::int64_t& h) {
+    if (!supported(in.data, in.size))
+        return PLUGIN_ERR_UNKNOWN_FORMAT;
+    d = start(in, events);
+    if (!d)
+        return PLUGIN_ERR_NO_MEMORY;
     for (;;) {
-        const JxlDecoderStatus s = JxlDecoderProcessInput(d);
+        const JxlDecoderStatus s = JxlDecoderProcessInput(d.get());
         if (s == JXL_DEC_BASIC_INFO)
             break;
         if (s != JXL_DEC_COLOR_ENCODING)
             return PLUGIN_ERR_CORRUPT;
     }
-    if (JxlDecoderGetBasicInfo(d, &b) != JXL_DEC_SUCCESS)
+    JxlBasicInfo b;
+    if (JxlDecoderGetBasicInfo(d.get(), &b) != JXL_DEC_SUCCESS)
         return PLUGIN_ERR_CORRUPT;
     uprightSize(b, w, h);
     return sizeAllowed(w, h) ? PLUGIN_OK : PLUGIN_ERR_NO_MEMORY;
 }
 
 std::int32_t info(Bytes in, PluginPictureInfo& out) {
-    if (!supported(in.data, in.size))
-        return PLUGIN_ERR_UNKNOWN_FORMAT;
-    const Decoder d = start(in, JXL_DEC_BASIC_INFO);
-    if (!d)
-        return PLUGIN_ERR_NO_MEMORY;
-    JxlBasicInfo b;
+    Decoder d;
     std::int64_t w = 0, h = 0;
-    if (const std::int32_t r = basicInfo(d.get(), b, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openDecoder(in, JXL_DEC_BASIC_INFO, d, w, h); r != PLUGIN_OK)
         return r;
     describe(out, std::int32_t(w), std::int32_t(h), 24);
     return PLUGIN_OK;
@@ -88,16 +90,11 @@ void putPixels(void* opaque, std::size_t x, std::size_t y, std::size_t count, co
 // for step 1; for a larger step the decode ends early at the stage of that resolution, where the
 // file has one.
 std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
-    if (!supported(in.data, in.size))
-        return PLUGIN_ERR_UNKNOWN_FORMAT;
     const int events =
         JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE | (step > 1 ? int(JXL_DEC_FRAME_PROGRESSION) : 0);
-    const Decoder d = start(in, events);
-    if (!d)
-        return PLUGIN_ERR_NO_MEMORY;
-    JxlBasicInfo b;
+    Decoder d;
     std::int64_t w = 0, h = 0;
-    if (const std::int32_t r = basicInfo(d.get(), b, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openDecoder(in, events, d, w, h); r != PLUGIN_OK)
         return r;
     if (!pic.create(std::int32_t((w + step - 1) / step), std::int32_t((h + step - 1) / step), 24,
                     0))

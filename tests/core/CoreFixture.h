@@ -2,6 +2,8 @@
 // A fresh App on the offscreen toolkit, with a temporary program folder and home folder.
 #include "core/App.h"
 #include "core/CommandTable.h"
+#include "core/ErrorHandler.h"
+#include "core/MainLoop.h"
 #include "ui/TestToolkit.h"
 
 #include <cstdlib>
@@ -64,5 +66,16 @@ struct CoreFixture {
     CoreFixture() {
         setenv("HOME", home.path().c_str(), 1);
         t.tk.setEventProcedure([this](ui::Event& e) { RUNPROCEDURE(app, e); });
+    }
+
+    // Passes of the main loop until the program ends: its exit status, or -1 while it goes on.
+    int passesUntilEnd() {
+        try {
+            for (int pass = 0; pass < 20; ++pass)
+                MAINPASS(app);
+        } catch (const ProgramEnd& end) {
+            return end.status;
+        }
+        return -1;
     }
 };

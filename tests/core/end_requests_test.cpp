@@ -33,25 +33,15 @@ struct EndFixture : CoreFixture {
     bool workFilesLeft() const {
         return fs::exists(app.folders.Work.workIn) || fs::exists(app.folders.Work.workOut);
     }
-    // Passes of the main loop until the program ends; its status, or -1.
-    int passes() {
-        try {
-            for (int pass = 0; pass < 20; ++pass)
-                MAINPASS(app);
-        } catch (const ProgramEnd& end) {
-            return end.status;
-        }
-        return -1;
-    }
 };
 
 TEST(EndRequests, EachEndSignalEndsTheProgramAsTheFolderWindowsClose) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         EndFixture f;
         catchEndRequests(f.app);
-        EXPECT_EQ(f.passes(), -1) << "nothing asked the program to end yet";
+        EXPECT_EQ(f.passesUntilEnd(), -1) << "nothing asked the program to end yet";
         std::raise(signal);
-        EXPECT_EQ(f.passes(), 0) << signal;
+        EXPECT_EQ(f.passesUntilEnd(), 0) << signal;
         EXPECT_EQ(f.storedSelection(), 1) << signal;
         EXPECT_FALSE(f.workFilesLeft()) << signal;
     }

@@ -23,18 +23,6 @@ struct StartFixture : CoreFixture {
     ui::Handle folderWindow() const { return app.core.WindowHandle[WinFolder]; }
 };
 
-// The close box of the folder window, then passes of the main loop until the program ends.
-int endProgram(App& app) {
-    app.tk.requestClose(app.core.WindowHandle[WinFolder]);
-    try {
-        for (int pass = 0; pass < 20; ++pass)
-            MAINPASS(app);
-    } catch (const ProgramEnd& end) {
-        return end.status;
-    }
-    return -1;
-}
-
 } // namespace
 
 TEST(Startup, FirstStartSearchesHomeAndSavesTheList) {
@@ -64,7 +52,8 @@ TEST(Startup, SecondStartLoadsTheListAndExitSavesTheSelection) {
     StartFixture f;
     STARTUP(f.app, f.program.folder());
     f.app.folders.FolderIndex = 1;
-    EXPECT_EQ(endProgram(f.app), 0);
+    f.t.tk.requestClose(f.folderWindow());
+    EXPECT_EQ(f.passesUntilEnd(), 0);
     EXPECT_EQ(readAll(f.folderListFile()).substr(0, 2), std::string("\1\0", 2));
 
     ui::TestToolkit again;

@@ -11,8 +11,7 @@ runs=${COPY_QUESTION_RUNS:-30}
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && stop_program "$pid"; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/a-source" "$work/home/b-target" "$work/app"
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 tiny_bmp 20 80 >"$work/home/a-source/pal8.bmp"
 tiny_bmp 40 90 >"$work/home/a-source/r0.bmp"
 tiny_bmp 60 10 >"$work/home/b-target/pal8.bmp"

@@ -18,8 +18,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'echo "end_signals.sh: line $LINENO failed" >&2' ERR
 mkdir -p "$work/home/pictures/more" "$work/app" "$work/tmp"
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 convert -size 60x40 gradient:navy-orange "BMP3:$work/home/pictures/sky.bmp"
 tiny_bmp >"$work/home/pictures/more/b.bmp"
 

@@ -12,9 +12,7 @@ mkdir -p "$work/home/photos/2024" "$work/home/docs" "$work/app"
 tiny_bmp >"$work/home/photos/a.bmp"
 tiny_bmp >"$work/home/photos/2024/b.bmp"
 printf 'x' >"$work/home/docs/readme.txt"
-# A program folder of its own, so that the build's folder keeps no folder list.
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 
 HOME="$work/home" "$work/app/Lumicade10" &
 pid=$!

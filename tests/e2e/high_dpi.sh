@@ -12,8 +12,7 @@ work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/alpha" "$work/app" "$work/run"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 for i in $(seq 10 39); do tiny_bmp "$i" 80 >"$work/home/alpha/a$i.bmp"; done
 thumbs_title="サムネイル画像ウィンドウ - $work/home/alpha "
 

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/pictures" "$work/app"
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 convert -size 100x80 gradient:navy-orange "BMP3:$work/home/pictures/a.bmp"
 convert -size 1600x1200 gradient:teal-yellow "BMP3:$work/home/pictures/b.bmp"
 

@@ -1,5 +1,5 @@
 # Helpers of the end-to-end scripts: windows found by name, clicks a polling program sees,
-# window geometry, small bitmaps.
+# window geometry, a program folder of its own, small bitmaps.
 
 # The id of the first window whose name matches; waits up to $2 tenths of a second (300).
 window_named() {
@@ -30,6 +30,14 @@ geometry() {
         sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' |
         tr '\n' ' '
     echo
+}
+
+# A copy of the program folder without the build's folder list, so that the program starts as on
+# a fresh install: program_copy PROGRAM_DIR DEST.
+program_copy() {
+    mkdir -p "$2"
+    cp -r "$1"/. "$2/"
+    rm -f "$2/FOLFIL.dat"
 }
 
 # A 2 x 2 24-bit bitmap; $1 and $2 (two hex digits each) tint its blue and red.

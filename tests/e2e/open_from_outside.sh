@@ -11,8 +11,7 @@ work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/start" "$work/home/holiday" "$work/app" "$work/run"
 export XDG_RUNTIME_DIR=$work/run # work folders of programs this test ends stay in its folder
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 tiny_bmp 20 80 >"$work/home/start/s.bmp"
 tiny_bmp 80 20 >"$work/home/holiday/beach.bmp"
 convert -size 64x48 gradient:red-blue "$work/home/holiday/photo.jpg"

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap '[ -n "${pid:-}" ] && stop_program "$pid"; rm -rf "$work"' EXIT
 mkdir -p "$work/home/alpha" "$work/home/beta" "$work/app"
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 
 for i in $(seq 10 39); do tiny_bmp "$i" 80 >"$work/home/alpha/a$i.bmp"; done
 for i in 10 11 12; do tiny_bmp 20 "$i" >"$work/home/beta/b$i.bmp"; done

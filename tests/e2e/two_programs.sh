@@ -10,8 +10,7 @@ work=$(mktemp -d)
 trap 'for p in ${pids:-}; do stop_program "$p"; done; rm -rf "$work"' EXIT
 mkdir -p "$work/home/red" "$work/home/green" "$work/app" "$work/run"
 export XDG_RUNTIME_DIR=$work/run
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app/FOLFIL.dat"
+program_copy "$program_dir" "$work/app"
 # Pictures large enough that drawing a page takes a while, many to a page.
 convert -size 400x300 xc:'#FF0000' BMP3:"$work/red.bmp"
 convert -size 400x300 xc:'#00FF00' BMP3:"$work/green.bmp"

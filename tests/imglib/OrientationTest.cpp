@@ -1,6 +1,7 @@
 // Photos with an EXIF orientation leave every JPEG call upright: full, reduced, into a caller's
 // block and in the header query.
 #include "imglib/Fixtures.h"
+#include "support/UprightPlace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,36 +24,6 @@ Rgb uprightColour(int x, int y, bool grey) {
     return {std::uint8_t(30 + 50 * bx), std::uint8_t(40 + 90 * by), std::uint8_t(200 - 40 * bx)};
 }
 
-// Where the stored pixel (x, y) stands in the upright picture, as EXIF defines the values.
-void uprightPlace(int orientation, int x, int y, int& ux, int& uy) {
-    switch (orientation) {
-    case 2:
-        ux = W - 1 - x, uy = y;
-        break; // mirrored
-    case 3:
-        ux = W - 1 - x, uy = H - 1 - y;
-        break; // upside down
-    case 4:
-        ux = x, uy = H - 1 - y;
-        break; // mirrored upside down
-    case 5:
-        ux = y, uy = x;
-        break; // first row is the left column
-    case 6:
-        ux = W - 1 - y, uy = x;
-        break; // first row is the right column
-    case 7:
-        ux = W - 1 - y, uy = H - 1 - x;
-        break;
-    case 8:
-        ux = y, uy = H - 1 - x;
-        break;
-    default:
-        ux = x, uy = y;
-        break;
-    }
-}
-
 Picture stored(int orientation, bool grey) {
     Picture p;
     const bool turned = orientation >= 5;
@@ -61,7 +32,7 @@ Picture stored(int orientation, bool grey) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             int ux = 0, uy = 0;
-            uprightPlace(orientation, x, y, ux, uy);
+            testsupport::uprightPlace(orientation, x, y, W, H, ux, uy);
             p.colour.push_back(uprightColour(ux, uy, grey));
         }
     return p;

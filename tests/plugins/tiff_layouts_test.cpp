@@ -2,6 +2,7 @@
 // tiles, predictors, alpha, palette, CMYK, YCbCr and the eight orientations, each compared with
 // the colours its samples stand for.
 #include "plugins/common_harness.h"
+#include "support/UprightPlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,38 +379,6 @@ TEST(TiffLayouts, EveryLayoutGivesTheColoursOfItsSamples) {
     }
 }
 
-// Where the stored pixel (x, y) of a W x H picture stands upright, as the Orientation tag
-// defines its values.
-void uprightPlace(int o, int x, int y, int& ux, int& uy) {
-    const int w = o >= 5 ? H : W, h = o >= 5 ? W : H;
-    switch (o) {
-    case 2:
-        ux = w - 1 - x, uy = y;
-        break;
-    case 3:
-        ux = w - 1 - x, uy = h - 1 - y;
-        break;
-    case 4:
-        ux = x, uy = h - 1 - y;
-        break;
-    case 5:
-        ux = y, uy = x;
-        break;
-    case 6:
-        ux = w - 1 - y, uy = x;
-        break;
-    case 7:
-        ux = w - 1 - y, uy = h - 1 - x;
-        break;
-    case 8:
-        ux = y, uy = h - 1 - x;
-        break;
-    default:
-        ux = x, uy = y;
-        break;
-    }
-}
-
 TEST(TiffLayouts, EveryOrientationIsTurnedUpright) {
     ASSERT_TRUE(tiff().loaded());
     // The sample path, and the RGBA path by way of a CIE L*a*b* picture.
@@ -433,7 +402,7 @@ TEST(TiffLayouts, EveryOrientationIsTurnedUpright) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     int ux = 0, uy = 0;
-                    uprightPlace(o, x, y, ux, uy);
+                    testsupport::uprightPlace(o, x, y, o >= 5 ? H : W, o >= 5 ? W : H, ux, uy);
                     mismatches += d.pixel(ux, uy) != stored.pixel(x, y);
                 }
             EXPECT_EQ(mismatches, 0);
