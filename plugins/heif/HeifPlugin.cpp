@@ -32,9 +32,27 @@ using Context = std::unique_ptr<heif_context, ContextEnd>;
 using Handle = std::unique_ptr<const heif_image_handle, HandleEnd>;
 using Image = std::unique_ptr<const heif_image, ImageEnd>;
 
+// Files whose main brand is the generic mif1 or msf1 leave libheif unsure; their compatible
+// brands say whether the pictures are coded in a way it decodes.
+bool decodableBrand(const std::uint8_t* h, int n) {
+    for (const char* brand : {"heic", "heix", "heim", "heis", "avif"})
+        if (heif_has_compatible_brand(h, n, brand) == 1)
+            return true;
+    return false;
+}
+
 bool supported(const std::uint8_t* h, std::size_t n) {
-    return n >= 12 && heif_check_filetype(h, int(std::min<std::size_t>(n, 1 << 20))) ==
-                          heif_filetype_yes_supported;
+    if (n < 12)
+        return false;
+    const int bytes = int(std::min<std::size_t>(n, 1 << 20));
+    switch (heif_check_filetype(h, bytes)) {
+    case heif_filetype_yes_supported:
+        return true;
+    case heif_filetype_maybe:
+        return decodableBrand(h, bytes);
+    default:
+        return false;
+    }
 }
 
 // The file's primary picture, with the library's limits set to the plug-ins' own.

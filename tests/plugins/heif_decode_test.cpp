@@ -139,6 +139,12 @@ protected:
         EXPECT_TRUE(run(command + " -o '" + path + "' '" + png_ + "'")) << command;
         return readBytes(path);
     }
+    Bytes encodePicture(const Source& source, const std::string& out) {
+        const std::string png = writePng(dir_.folder(), out, source);
+        const std::string path = dir_.folder() + out + ".heic";
+        EXPECT_TRUE(run("heif-enc -q 90 -o '" + path + "' '" + png + "'"));
+        return readBytes(path);
+    }
     Bytes avif(const std::string& options) {
         const std::string path = dir_.folder() + "a.avif";
         EXPECT_TRUE(run("avifenc " + options + " '" + png_ + "' '" + path + "'"));
@@ -178,6 +184,36 @@ TEST_F(HeifFiles, PrimaryPictureWithItsTransformations) {
         EXPECT_EQ(d.bitCount, 24);
         ASSERT_EQ(d.width, c.width) << c.what;
         ASSERT_EQ(d.height, c.height) << c.what;
+        expectCorners(d, c.corners, c.what);
+    }
+}
+
+// The generic main brand mif1 with heic among the compatible brands, as cameras and the
+// conformance files write them; with and without an alpha picture.
+TEST_F(HeifFiles, GenericMainBrandReadThroughItsCompatibleBrands) {
+    Source clearLeft = quadrants(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x)
+            clearLeft.argb[std::size_t(y * 64 + x)] = 0x00000000;
+    const struct {
+        const char* what;
+        Bytes file;
+        Corners corners;
+    } cases[] = {
+        {"opaque", encodePicture(quadrants(64, 48), "o"), {Red, Green, Blue, White}},
+        {"alpha", encodePicture(clearLeft, "a"), {White, Green, White, White}},
+    };
+    for (const auto& c : cases) {
+        Bytes file = c.file;
+        ASSERT_TRUE(std::equal(file.begin() + 4, file.begin() + 12, "ftypheic")) << c.what;
+        std::copy_n("mif1", 4, file.begin() + 8);
+        EXPECT_TRUE(heif().supported(file)) << c.what;
+        PluginPictureInfo info{};
+        ASSERT_EQ(heif().pictureInfo(file, info), PLUGIN_OK) << c.what;
+        const Decoded d = heif().decode(file);
+        ASSERT_EQ(d.result, PLUGIN_OK) << c.what;
+        ASSERT_EQ(d.width, 64) << c.what;
+        ASSERT_EQ(d.height, 48) << c.what;
         expectCorners(d, c.corners, c.what);
     }
 }
