@@ -8,69 +8,43 @@ program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
 runs=${COPY_QUESTION_RUNS:-30}
-work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && stop_program "$pid"; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home/a-source" "$work/home/b-target" "$work/app"
 program_copy "$program_dir" "$work/app"
 tiny_bmp 20 80 >"$work/home/a-source/pal8.bmp"
 tiny_bmp 40 90 >"$work/home/a-source/r0.bmp"
 tiny_bmp 60 10 >"$work/home/b-target/pal8.bmp"
 
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-HOME="$work/home" "$work/app/Lumicade10" &
-pid=$!
+launch openbox
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager" wm_running
+launch HOME="$work/home" "$work/app/Lumicade10"
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/a-source ")
 
-fail() {
-    echo "copy question, run $1: $2" >&2
-    import -window root "${E2E_SCREENSHOT:-/dev/null}" 2>/dev/null || true
-    exit 1
-}
+fail() { e2e_fail "copy question, run $1: $2"; }
 
-# Waits until the window has the focus.
-focused() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Waits until the window manager has made the window the active one.
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+focused() { soon 100 active "$1"; }
 
-# The client size of the question, once it has settled.
-settled_size() {
-    local size= last=
-    for _ in $(seq 30); do
-        size=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
-        [ "$size" = 488x269 ] && break
-        [ "$size" = "$last" ] && [ -n "$size" ] && sleep 0.1
-        last=$size
-        sleep 0.1
-    done
-    echo "$size"
+size_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+size_is() { [ "$(size_of "$1")" = "$2" ]; }
+
+# Ctrl+A, Ctrl+C in the thumbnail window: all marked, then the copy's folder dialog.
+ask_copy() {
+    timeout 10 xdotool windowactivate --sync "$thumbs" || true
+    xdotool key ctrl+a ctrl+c
 }
 
 for run in $(seq "$runs"); do
-    # A loaded machine may take the keys before the window can; they are asked again.
-    dialog=
-    for _ in 1 2 3; do
-        xdotool windowactivate --sync "$thumbs"
-        xdotool key ctrl+a ctrl+c
-        dialog=$(window_named "ファイルのコピー" 50 2>/dev/null) && break
-    done
-    [ -n "$dialog" ] || fail "$run" "no folder dialog"
+    dialog=$(until_window "ファイルのコピー" ask_copy)
     focused "$dialog" || fail "$run" "the folder dialog has no focus"
     xdotool key ctrl+a
     xdotool type --delay 2 "$work/home/b-target/"
     xdotool key Return
-    question=$(window_named "コピー、移動及び上書きの確認" 50) || fail "$run" "no question"
+    question=$(window_named "コピー、移動及び上書きの確認")
     focused "$question" || fail "$run" "the question did not come to the front"
-    size=$(settled_size "$question")
-    [ "$size" = 488x269 ] || fail "$run" "the question stays at $size, its buttons hidden"
+    soon 200 size_is "$question" 488x269 ||
+        fail "$run" "the question stays at $(size_of "$question"), its buttons hidden"
     if [ "$run" = 1 ]; then
         hints=$(xprop -id "$question" _MOTIF_WM_HINTS | sed 's/.*= //')
         IFS=', ' read -r flags functions _ <<<"$hints"
@@ -78,14 +52,10 @@ for run in $(seq "$runs"); do
         ((functions & 0x38)) && fail "$run" "motif hints allow close, minimise or maximise: $hints"
     fi
     read -r qx qy _ _ < <(geometry "$question")
-    click_at $((qx + 415)) $((qy + 231)) # 中止, in the button row below the first height
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "コピー、移動及び上書きの確認" >/dev/null 2>&1 || break
-        sleep 0.1
+    # 中止, in the button row below the first height; a press the busy program missed is given again.
+    until click_at $((qx + 415)) $((qy + 231)) && soon 100 window_hidden "コピー、移動及び上書きの確認"; do
+        [ "$SECONDS" -lt "$e2e_end" ] || fail "$run" "中止 did not end the question"
     done
-    if xdotool search --onlyvisible --name "コピー、移動及び上書きの確認" >/dev/null 2>&1; then
-        fail "$run" "中止 did not end the question"
-    fi
 done
 cmp -s "$work/home/b-target/pal8.bmp" <(tiny_bmp 60 10) || fail "$runs" "the target was overwritten"
 echo "copy question end to end: $runs runs passed"

@@ -8,10 +8,8 @@ set -euo pipefail
 program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/home/alpha" "$work/app" "$work/run"
-export XDG_RUNTIME_DIR=$work/run HOME=$work/home
+mkdir -p "$work/home/alpha" "$work/app"
+export HOME=$work/home
 program_copy "$program_dir" "$work/app"
 for i in $(seq 10 39); do tiny_bmp "$i" 80 >"$work/home/alpha/a$i.bmp"; done
 thumbs_title="サムネイル画像ウィンドウ - $work/home/alpha "
@@ -26,43 +24,36 @@ press_at() { # window x y
 # Presses until a window of that name is there: a press while a page is still being drawn waits
 # for the drawing and may be taken as part of it.
 press_until() { # window x y name
-    for _ in $(seq 10); do
-        press_at "$1" "$2" "$3"
-        if window_named "$4" 20 >/dev/null 2>&1; then
-            window_named "$4" 1
-            return 0
-        fi
-    done
-    echo "pressing ($2, $3) never brought up '$4'" >&2
-    return 1
+    until_window "$4" press_at "$1" "$2" "$3"
 }
 
-check_run() { # what sets the scale
-    "$work/app/Lumicade10" "$work/home/alpha" &
-    pid=$!
-    local thumbs image list
-    thumbs=$(window_named "$thumbs_title.*ページ＝1／2")
-    read -r _ _ w h < <(geometry "$thumbs")
-    [ "$w" -ge 1500 ] || { echo "$1: the thumbnail window is $w x $h, not twice as large" >&2; exit 1; }
-
-    # The third thumbnail of the first row.
-    image=$(press_until "$thumbs" 329 105 "個別画像ウィンドウ - $work/home/alpha/a12.bmp\$")
-    xdotool windowmove "$image" 1900 1700
-    # The next-page button, then 120 typed into the width box: fewer thumbnails to a page.
-    press_until "$thumbs" 218 35 "$thumbs_title.*ページ＝2／2" >/dev/null
-    press_at "$thumbs" 367 33
+# 120 typed into the width box of window $1: fewer thumbnails to a page.
+set_width() {
+    press_at "$1" 367 33
     xdotool key End BackSpace BackSpace BackSpace
     xdotool type 120
     xdotool keydown Return
     sleep 0.3
     xdotool keyup Return
-    window_named "$thumbs_title.*ページ＝[0-9]／3" >/dev/null
+}
+
+check_run() { # what sets the scale
+    launch "$work/app/Lumicade10" "$work/home/alpha"
+    local thumbs image list
+    thumbs=$(window_named "$thumbs_title.*ページ＝1／2")
+    read -r _ _ w h < <(geometry "$thumbs")
+    [ "$w" -ge 1500 ] || e2e_fail "$1: the thumbnail window is $w x $h, not twice as large"
+
+    # The third thumbnail of the first row.
+    image=$(press_until "$thumbs" 329 105 "個別画像ウィンドウ - $work/home/alpha/a12.bmp\$")
+    xdotool windowmove "$image" 1900 1700
+    # The next-page button, then a new width.
+    press_until "$thumbs" 218 35 "$thumbs_title.*ページ＝2／2" >/dev/null
+    until_window "$thumbs_title.*ページ＝[0-9]／3" set_width "$thumbs" >/dev/null
     # The list view's button, then the sixth row of the list opens its file.
     list=$(press_until "$thumbs" 150 35 "画像情報一覧ウィンドウ - $work/home/alpha ")
     press_until "$list" 140 138 "個別画像ウィンドウ - $work/home/alpha/a15.bmp\$" >/dev/null
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    pid=
+    stop_program "$pid"
     rm -rf "${XDG_RUNTIME_DIR:?}"/*
     echo "$1: passed"
 }

@@ -6,10 +6,7 @@ set -euo pipefail
 program_dir=$1
 source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap 'for p in ${pids:-}; do stop_program "$p"; done; rm -rf "$work"' EXIT
 mkdir -p "$work/home/red" "$work/home/green" "$work/app" "$work/run"
-export XDG_RUNTIME_DIR=$work/run
 program_copy "$program_dir" "$work/app"
 # Pictures large enough that drawing a page takes a while, many to a page.
 convert -size 400x300 xc:'#FF0000' BMP3:"$work/red.bmp"
@@ -19,10 +16,8 @@ for i in $(seq 10 33); do
     cp "$work/green.bmp" "$work/home/green/g$i.bmp"
 done
 
-pids=
 for colour in red green; do
-    HOME="$work/home" "$work/app/Lumicade10" "$work/home/$colour" &
-    pids="$pids $!"
+    launch HOME="$work/home" "$work/app/Lumicade10" "$work/home/$colour"
 done
 
 # The share of the page's pixels in a colour (within a small tolerance).
@@ -33,18 +28,20 @@ share_of() { # window colour
         -colorspace gray -format '%[fx:mean]' info:
 }
 
+# The window, raised above the other, shows a page of its own colour and none of the other's.
+shows_own_page() { # window own other
+    xdotool windowraise "$1"
+    mine=$(share_of "$1" "$2")
+    theirs=$(share_of "$1" "$3")
+    awk -v m="$mine" -v t="$theirs" 'BEGIN { exit !(m > 0.05 && t == 0) }'
+}
+
 for colour in red green; do
     other=$([ $colour = red ] && echo '#00FF00' || echo '#FF0000')
     own=$([ $colour = red ] && echo '#FF0000' || echo '#00FF00')
     win=$(window_named "サムネイル画像ウィンドウ - $work/home/$colour .*画像数＝24")
-    sleep 2 # the page is drawn
-    xdotool windowraise "$win"
-    sleep 0.5
-    mine=$(share_of "$win" "$own")
-    theirs=$(share_of "$win" "$other")
-    awk -v m="$mine" -v t="$theirs" 'BEGIN { exit !(m > 0.05 && t == 0) }' || {
-        echo "the $colour window shows $mine of its own colour and $theirs of the other's" >&2
-        exit 1
-    }
+    mine= theirs=
+    soon 300 shows_own_page "$win" "$own" "$other" ||
+        e2e_fail "the $colour window shows $mine of its own colour and $theirs of the other's"
 done
 echo "two programs at once end to end: passed"

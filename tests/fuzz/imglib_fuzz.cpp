@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -14,8 +15,19 @@
 namespace {
 
 const std::string& inputPath() {
-    static const std::string path = "/tmp/lumicade-fuzz-" + std::to_string(getpid()) + ".img";
+    static const std::string path = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/lumicade-fuzz-" +
+               std::to_string(getpid()) + ".img";
+    }();
     return path;
+}
+
+// Registered after the path exists, so that it is removed before the path is destroyed: a run
+// leaves nothing behind.
+void removeInputAtExit() {
+    static const int registered = (inputPath(), std::atexit([] { std::remove(inputPath().c_str()); }));
+    (void)registered;
 }
 
 bool writeInput(const std::uint8_t* data, std::size_t size) {
@@ -30,6 +42,7 @@ bool writeInput(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static imglib::Library library;
+    removeInputAtExit();
     if (!writeInput(data, size))
         return 0;
 #ifdef LUMICADE_FUZZ_INTO_BLOCK
