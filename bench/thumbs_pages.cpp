@@ -7,6 +7,7 @@
 #include "core/Forms.h"
 #include "core/Startup.h"
 #include "folders/WorkFiles.h"
+#include "platform/Cores.h"
 #include "platform/Files.h"
 #include "thumbs/DecodeAhead.h"
 #include "thumbs/Forms.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d files, %d per page, %u workers\n", app.folders.ImageCount, app.thumbs.PerPage,
-                std::max(1u, std::thread::hardware_concurrency() - 1));
+                std::max(1u, platform::usableCores() - 1));
     for (int run = 0; run < 3; ++run) {
         fresh(app, 0, "");
         const double sequential = pageMs(app, 1);

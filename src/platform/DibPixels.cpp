@@ -1,5 +1,7 @@
 #include "platform/DibPixels.h"
 
+#include "platform/Cores.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -343,7 +345,7 @@ void forRowBands(int rows, std::size_t pixelsPerRow, const std::function<void(in
         return;
     const std::size_t total = std::size_t(rows) * pixelsPerRow;
     unsigned bands = unsigned(std::min<std::size_t>(total / BandPixels, std::size_t(rows)));
-    bands = std::min({bands, MaxBands, std::max(std::thread::hardware_concurrency(), 1u)});
+    bands = std::min({bands, MaxBands, usableCores()});
     if (bands < 2) {
         band(0, rows);
         return;

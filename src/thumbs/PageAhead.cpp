@@ -4,11 +4,11 @@
 #include "folders/ImageFormats.h"
 #include "imaging/Load.h"
 #include "imaging/ThumbDecode.h"
+#include "platform/Cores.h"
 #include "thumbs/DecodeAhead.h"
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 namespace thumbs {
 
@@ -43,8 +43,8 @@ std::optional<DecodeJob> jobFor(App& app, const ImageEntry& e) {
 unsigned workerCount(int setting) {
     if (setting >= 0)
         return unsigned(setting);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::max(1u, cores > 1 ? cores - 1 : 1u);
+    const unsigned cores = platform::usableCores();
+    return cores > 1 ? cores - 1 : 1u;
 }
 
 ThumbCache cacheFor(const ThumbState& t) {
