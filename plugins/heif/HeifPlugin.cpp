@@ -1,7 +1,9 @@
-// HEIF files (HEIC with HEVC, AVIF with AV1) through libheif: the primary picture with its
-// rotation, mirroring and crop applied. Thumbnails come from the thumbnail pictures the file
-// holds where one is large enough. Delivered as 24-bit pictures; transparency stands on white.
+// HEIF files: HEIC (HEVC) through libheif, AVIF (AV1) through libavif. The primary picture
+// with its rotation, mirroring and crop applied. Thumbnails come from the thumbnail pictures the
+// file holds where one is large enough. Delivered as 24-bit pictures; transparency stands on
+// white.
 #include "common/Plugin.h"
+#include "heif/AvifDecode.h"
 
 #include <libheif/heif.h>
 #include <memory>
@@ -44,6 +46,8 @@ bool decodableBrand(const std::uint8_t* h, int n) {
 bool supported(const std::uint8_t* h, std::size_t n) {
     if (n < 12)
         return false;
+    if (avif::isAvif(h, n))
+        return true;
     const int bytes = int(std::min<std::size_t>(n, 1 << 20));
     switch (heif_check_filetype(h, bytes)) {
     case heif_filetype_yes_supported:
@@ -81,6 +85,8 @@ void describeHandle(const heif_image_handle* h, PluginPictureInfo& out) {
 }
 
 std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    if (avif::isAvif(in.data, in.size))
+        return avif::info(in, out);
     Context ctx;
     Handle primary;
     if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
@@ -121,12 +127,18 @@ std::int32_t decodeHandle(const heif_image_handle* h, Picture& pic) {
     return PLUGIN_OK;
 }
 
-std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+std::int32_t decodePrimary(Bytes in, Picture& pic) {
+    if (avif::isAvif(in.data, in.size))
+        return avif::decode(in, pic);
     Context ctx;
     Handle primary;
     if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
         return r;
-    if (const std::int32_t r = decodeHandle(primary.get(), pic); r != PLUGIN_OK)
+    return decodeHandle(primary.get(), pic);
+}
+
+std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    if (const std::int32_t r = decodePrimary(in, pic); r != PLUGIN_OK)
         return r;
     return progress.rows(pic.height(), pic.height()) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
 }
@@ -161,18 +173,25 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
                        Picture& pic) {
     Context ctx;
     Handle primary;
-    if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
-        return r;
-    describeHandle(primary.get(), out);
-    if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
-        if (decodeHandle(thumb.get(), pic) == PLUGIN_OK)
-            return PLUGIN_OK;
-    return decodeHandle(primary.get(), pic);
+    const std::int32_t opened = openPrimary(in, ctx, primary);
+    if (opened == PLUGIN_OK) {
+        describeHandle(primary.get(), out);
+        if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
+            if (decodeHandle(thumb.get(), pic) == PLUGIN_OK)
+                return PLUGIN_OK;
+    }
+    // An AVIF's own picture comes from libavif, which also reads the sequences libheif refuses.
+    if (avif::isAvif(in.data, in.size)) {
+        if (const std::int32_t r = avif::info(in, out); r != PLUGIN_OK)
+            return r;
+        return avif::decode(in, pic);
+    }
+    return opened == PLUGIN_OK ? decodeHandle(primary.get(), pic) : opened;
 }
 
 } // namespace
 
-const Format ThisFormat = {"HEIF (HEIC, AVIF) through libheif",
+const Format ThisFormat = {"HEIF (HEIC through libheif, AVIF through libavif)",
                            "*.heic;*.heif;*.avif",
                            "HEIF",
                            supported,

@@ -145,9 +145,13 @@ protected:
         EXPECT_TRUE(run("heif-enc -q 90 -o '" + path + "' '" + png + "'"));
         return readBytes(path);
     }
-    Bytes avif(const std::string& options) {
+    Bytes avif(const std::string& options) { return avifOf(options, {png_}); }
+    Bytes avifOf(const std::string& options, const std::vector<std::string>& pngs) {
         const std::string path = dir_.folder() + "a.avif";
-        EXPECT_TRUE(run("avifenc " + options + " '" + png_ + "' '" + path + "'"));
+        std::string inputs;
+        for (const std::string& png : pngs)
+            inputs += " '" + png + "'";
+        EXPECT_TRUE(run("avifenc -s 8 " + options + inputs + " '" + path + "'")) << options;
         return readBytes(path);
     }
 
@@ -172,6 +176,11 @@ TEST_F(HeifFiles, PrimaryPictureWithItsTransformations) {
         {"heic mirrored", withProperty(heic, "imir", {1}), 64, 48, mirrored},
         {"avif", avif(""), 64, 48, upright},
         {"avif turned", avif("--irot 1"), 48, 64, left},
+        {"avif mirrored", avif("--imir 1"), 64, 48, mirrored},
+        {"avif upside down", avif("--imir 0"), 64, 48, {Blue, White, Red, Green}},
+        // Turned first, then mirrored top to bottom.
+        {"avif turned and mirrored", avif("--irot 1 --imir 0"), 48, 64, {Red, Blue, Green, White}},
+        {"avif cropped to its middle", avif("--crop 16,12,32,24"), 32, 24, upright},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(heif().supported(c.file)) << c.what;
@@ -216,6 +225,63 @@ TEST_F(HeifFiles, GenericMainBrandReadThroughItsCompatibleBrands) {
         ASSERT_EQ(d.height, 48) << c.what;
         expectCorners(d, c.corners, c.what);
     }
+}
+
+// AVIF files libheif refuses or misreads: a sequence shows its first picture.
+TEST_F(HeifFiles, AvifSequencesGridsAndTransparency) {
+    Source clearLeft = quadrants(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 32; ++x)
+            clearLeft.argb[std::size_t(y * 64 + x)] = 0x00000000;
+    const std::string second = writePng(dir_.folder(), "second", gradient(64, 48));
+    const std::string grid = writePng(dir_.folder(), "grid", quadrants(128, 128));
+    const struct {
+        const char* what;
+        Bytes file;
+        int width, height;
+        Corners corners;
+    } cases[] = {
+        {"sequence", avifOf("", {png_, second}), 64, 48, {Red, Green, Blue, White}},
+        {"grid of 2 x 2", avifOf("--grid 2x2", {grid}), 128, 128, {Red, Green, Blue, White}},
+        {"alpha",
+         avifOf("", {writePng(dir_.folder(), "alpha", clearLeft)}),
+         64,
+         48,
+         {White, Green, White, White}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(heif().supported(c.file)) << c.what;
+        PluginPictureInfo info{};
+        ASSERT_EQ(heif().pictureInfo(c.file, info), PLUGIN_OK) << c.what;
+        EXPECT_EQ(info.width, c.width) << c.what;
+        const Decoded d = heif().decode(c.file);
+        ASSERT_EQ(d.result, PLUGIN_OK) << c.what;
+        ASSERT_EQ(d.width, c.width) << c.what;
+        ASSERT_EQ(d.height, c.height) << c.what;
+        expectCorners(d, c.corners, c.what);
+        const Decoded thumb = heif().thumbnail(c.file, 16, 12, info);
+        ASSERT_EQ(thumb.result, PLUGIN_OK) << c.what;
+        EXPECT_EQ(info.width, c.width) << c.what;
+        expectCorners(thumb, c.corners, c.what);
+    }
+    expectTruncationsRefused(heif(), cases[0].file);
+}
+
+// Monochrome AVIF stored in the limited range comes out in the full range again.
+TEST_F(HeifFiles, AvifMonochromeLimitedRangeKeepsItsTones) {
+    const std::uint32_t levels[] = {0, 13, 27, 128, 155, 240, 255};
+    Source bands{70, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 70; ++x)
+            bands.argb.push_back(0xFF000000u | levels[x / 10] * 0x010101u);
+    const Bytes file =
+        avifOf("--yuv 400 -r limited --min 0 --max 0", {writePng(dir_.folder(), "g", bands)});
+    const Decoded d = heif().decode(file);
+    ASSERT_EQ(d.result, PLUGIN_OK);
+    ASSERT_EQ(d.width, 70);
+    for (int band = 0; band < 7; ++band)
+        EXPECT_TRUE(near(d.pixel(band * 10 + 5, 8), levels[band] * 0x010101u, 2))
+            << levels[band] << " came out " << std::hex << d.pixel(band * 10 + 5, 8);
 }
 
 TEST_F(HeifFiles, ThumbnailsComeFromTheFilesThumbnailPicture) {

@@ -1,0 +1,171 @@
+#include "heif/AvifDecode.h"
+
+#include <avif/avif.h>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace plugin::avif {
+
+namespace {
+
+struct DecoderEnd {
+    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+};
+using Decoder = std::unique_ptr<avifDecoder, DecoderEnd>;
+
+std::int32_t failure(avifResult r) {
+    switch (r) {
+    case AVIF_RESULT_OUT_OF_MEMORY:
+        return PLUGIN_ERR_NO_MEMORY;
+    case AVIF_RESULT_NOT_IMPLEMENTED:
+    case AVIF_RESULT_NO_CODEC_AVAILABLE:
+        return PLUGIN_ERR_UNSUPPORTED;
+    default:
+        return PLUGIN_ERR_CORRUPT;
+    }
+}
+
+// Reads the file's boxes, with the library's limits set to the plug-ins' own. Strictness is
+// off: files without a pixel information box or with an odd clean aperture are common, and
+// other readers show them.
+std::int32_t open(Bytes in, Decoder& d) {
+    d.reset(avifDecoderCreate());
+    if (!d)
+        return PLUGIN_ERR_NO_MEMORY;
+    d->maxThreads = 1; // the host decodes several files at once
+    d->imageSizeLimit = std::uint32_t(MaxPixels);
+    d->imageDimensionLimit = std::uint32_t(MaxSide);
+    d->strictFlags = AVIF_STRICT_DISABLED;
+    d->ignoreExif = AVIF_TRUE;
+    d->ignoreXMP = AVIF_TRUE;
+    avifResult r = avifDecoderSetIOMemory(d.get(), in.data, in.size);
+    if (r == AVIF_RESULT_OK)
+        r = avifDecoderParse(d.get());
+    return r == AVIF_RESULT_OK ? PLUGIN_OK : failure(r);
+}
+
+// Where the picture as shown comes from in the decoded one: the clean aperture's rectangle,
+// then a turn anticlockwise by angle quarters, then a mirror (0 exchanges top and bottom,
+// 1 left and right; -1 none).
+struct Geometry {
+    avifCropRect crop{};
+    int angle = 0;
+    int mirror = -1;
+
+    std::int64_t width() const { return angle % 2 ? crop.height : crop.width; }
+    std::int64_t height() const { return angle % 2 ? crop.width : crop.height; }
+    bool plain() const { return angle == 0 && mirror < 0; }
+
+    // The decoded pixel shown at x, y.
+    std::pair<std::int64_t, std::int64_t> source(std::int64_t x, std::int64_t y) const {
+        if (mirror == 0)
+            y = height() - 1 - y;
+        else if (mirror == 1)
+            x = width() - 1 - x;
+        const std::int64_t w = crop.width, h = crop.height;
+        std::int64_t cx = x, cy = y;
+        if (angle == 1)
+            cx = w - 1 - y, cy = x;
+        else if (angle == 2)
+            cx = w - 1 - x, cy = h - 1 - y;
+        else if (angle == 3)
+            cx = y, cy = h - 1 - x;
+        return {crop.x + cx, crop.y + cy};
+    }
+};
+
+Geometry geometryOf(const avifImage* image) {
+    Geometry g;
+    g.crop = avifCropRect{0, 0, image->width, image->height};
+    if (image->transformFlags & AVIF_TRANSFORM_CLAP) {
+        // An aperture that breaks the rules is left out, as other readers do.
+        avifCropRect rect{};
+        avifDiagnostics diagnostics{};
+        if (avifCropRectConvertCleanApertureBox(&rect, &image->clap, image->width, image->height,
+                                                image->yuvFormat, &diagnostics) &&
+            rect.width > 0 && rect.height > 0 && rect.x + rect.width <= image->width &&
+            rect.y + rect.height <= image->height)
+            g.crop = rect;
+    }
+    if (image->transformFlags & AVIF_TRANSFORM_IROT)
+        g.angle = image->irot.angle & 3;
+    if (image->transformFlags & AVIF_TRANSFORM_IMIR)
+        g.mirror = image->imir.mode & 1;
+    return g;
+}
+
+// Lays the decoded rows into the picture as shown.
+void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, int channels,
+           Picture& pic) {
+    const auto at = [&](std::pair<std::int64_t, std::int64_t> p) {
+        return pixels + std::size_t(p.second) * rowBytes + std::size_t(p.first) * channels;
+    };
+    if (g.plain()) {
+        putRgbRows(pic, at(g.source(0, 0)), rowBytes, channels);
+        return;
+    }
+    const std::int32_t w = pic.width();
+    std::vector<std::uint8_t> row(std::size_t(w) * std::size_t(channels));
+    for (std::int32_t y = 0; y < pic.height(); ++y) {
+        const std::uint8_t* first = at(g.source(0, y));
+        const std::ptrdiff_t step = w > 1 ? at(g.source(1, y)) - first : 0;
+        for (std::int32_t x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+                row[std::size_t(x) * channels + c] = first[x * step + c];
+        putRgbRow(row.data(), channels, w, pic.row(y));
+    }
+}
+
+} // namespace
+
+bool isAvif(const std::uint8_t* head, std::size_t bytes) {
+    const avifROData data{head, bytes};
+    return avifPeekCompatibleFileType(&data) == AVIF_TRUE;
+}
+
+std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    Decoder d;
+    if (const std::int32_t r = open(in, d); r != PLUGIN_OK)
+        return r;
+    const Geometry g = geometryOf(d->image);
+    if (!sizeAllowed(g.width(), g.height()))
+        return PLUGIN_ERR_NO_MEMORY;
+    describe(out, std::int32_t(g.width()), std::int32_t(g.height()), 24);
+    return PLUGIN_OK;
+}
+
+std::int32_t decode(Bytes in, Picture& pic) {
+    Decoder d;
+    if (const std::int32_t r = open(in, d); r != PLUGIN_OK)
+        return r;
+    if (const avifResult r = avifDecoderNextImage(d.get()); r != AVIF_RESULT_OK)
+        return failure(r);
+    // The first picture of a sequence may differ in size from what the boxes said.
+    const avifImage* image = d->image;
+    const Geometry shown = geometryOf(image);
+    if (!sizeAllowed(shown.width(), shown.height()))
+        return PLUGIN_ERR_NO_MEMORY;
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 8;
+    const int channels = image->alphaPlane != nullptr ? 4 : 3;
+    rgb.format = channels == 4 ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.rowBytes = image->width * std::uint32_t(channels);
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(std::size_t(rgb.rowBytes) * image->height);
+    } catch (const std::bad_alloc&) {
+        return PLUGIN_ERR_NO_MEMORY;
+    }
+    rgb.pixels = pixels.data();
+    if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
+        return failure(r);
+    if (!pic.create(std::int32_t(shown.width()), std::int32_t(shown.height()), 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    place(shown, pixels.data(), rgb.rowBytes, channels, pic);
+    return PLUGIN_OK;
+}
+
+} // namespace plugin::avif

@@ -1,0 +1,16 @@
+#pragma once
+// AVIF through libavif (dav1d inside): the first picture of a file or of an image sequence,
+// with its crop, rotation and mirroring applied, as a 24-bit picture; transparency stands on
+// white. libavif reads what libheif does not (sequences, monochrome with limited range, grid
+// cells in their listed order) and is the quicker of the two.
+#include "common/Plugin.h"
+
+namespace plugin::avif {
+
+// Whether the file type box names AVIF as the main or a compatible brand.
+bool isAvif(const std::uint8_t* head, std::size_t bytes);
+
+std::int32_t info(Bytes in, PluginPictureInfo& out);
+std::int32_t decode(Bytes in, Picture& pic);
+
+} // namespace plugin::avif
