@@ -1,5 +1,7 @@
 #include "tiff/RgbaPath.h"
 
+#include "tiff/YCbCrCoefficients.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -42,6 +44,8 @@ std::int32_t readRgba(TIFF* t, std::uint32_t w, std::uint32_t h, UprightRows& ou
                       Progress& progress) {
     char message[1024];
     TIFFRGBAImage img{};
+    // Asked before Begin, which makes JPEG strips of YCbCr look like RGB ones.
+    const std::optional<YCbCrCoefficients> coefficients = YCbCrCoefficients::of(t);
     if (!TIFFRGBAImageOK(t, message) || !TIFFRGBAImageBegin(&img, t, 1, message))
         return PLUGIN_ERR_UNSUPPORTED;
     const std::unique_ptr<TIFFRGBAImage, ImageEnd> end(&img);
@@ -59,7 +63,10 @@ std::int32_t readRgba(TIFF* t, std::uint32_t w, std::uint32_t h, UprightRows& ou
         if (!TIFFRGBAImageGet(&img, raster.data(), w, rows))
             return PLUGIN_ERR_CORRUPT;
         for (std::uint32_t r = 0; r < rows; ++r) {
-            putRow(raster.data() + std::size_t(r) * w, w, out.row(top + r));
+            std::uint32_t* row = raster.data() + std::size_t(r) * w;
+            if (coefficients)
+                coefficients->convert(row, w);
+            putRow(row, w, out.row(top + r));
             out.done(top + r);
         }
         if (!progress.rows(top + rows, h))

@@ -2,6 +2,7 @@
 // tiles, predictors, alpha, palette, CMYK, YCbCr and the eight orientations, each compared with
 // the colours its samples stand for.
 #include "plugins/common_harness.h"
+#include "plugins/common_tools.h"
 #include "support/UprightPlace.h"
 
 #include <algorithm>
@@ -410,77 +411,145 @@ TEST(TiffLayouts, EveryOrientationIsTurnedUpright) {
     }
 }
 
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// YCbCr coefficients: those of Rec. 601 (the default) and of Rec. 709.
+struct Coefficients {
+    const char* name;
+    float kr, kg, kb;
+    bool tagged;
+
+    // The colour of 8-bit luma and chroma.
+    Rgb colour(double luma, double cb, double cr) const {
+        const double r = luma + (2 - 2 * kr) * (cr - 128), b = luma + (2 - 2 * kb) * (cb - 128);
+        const double g = (luma - kr * r - kb * b) / kg;
+        const auto clamp = [](double c) { return std::clamp(c, 0.0, 255.0); };
+        return Rgb{clamp(r), clamp(g), clamp(b)};
+    }
+};
+const Coefficients YCbCrCoefficients[] = {{"Rec. 601, no tag", 0.299f, 0.587f, 0.114f, false},
+                                          {"Rec. 709", 0.2126f, 0.7152f, 0.0722f, true}};
+
+TIFF* openYCbCr(const TempFile& file, const Coefficients& k, std::uint16_t compression) {
+    TIFF* t = TIFFOpen(file.path.c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (k.tagged) {
+        float values[3] = {k.kr, k.kg, k.kb};
+        TIFFSetField(t, TIFFTAG_YCBCRCOEFFICIENTS, values);
+    }
+    return t;
+}
+
 // YCbCr with chroma for 2 x 2 pixels: as LZW-compressed samples (written here in their data
-// units) and as JPEG (libtiff's encoder makes the YCbCr of RGB rows).
+// units) and as JPEG (libtiff's encoder makes the YCbCr of RGB rows by Rec. 601, so that a file
+// tagged with other coefficients stands for other colours), each with both sets of coefficients.
 TEST(TiffLayouts, SubsampledYCbCrGivesItsColours) {
     ASSERT_TRUE(tiff().loaded());
     const auto luma = [](int x, int y) { return 40 + 8 * x + 5 * y; };
-    const auto cb = [](int bx, int by) { return 100 + 9 * bx - 7 * by; };
-    const auto cr = [](int bx, int by) { return 150 - 6 * bx + 11 * by; };
+    const auto cb = [](int bx, int by) { return 160 + 3 * bx - 2 * by; };
+    const auto cr = [](int bx, int by) { return 170 - 2 * bx + 3 * by; };
+    for (const Coefficients& k : YCbCrCoefficients) {
+        SCOPED_TRACE(k.name);
+        TempFile file;
+        TIFF* t = openYCbCr(file, k, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+        for (int y = 0; y < H; y += 2) {
+            Bytes units;
+            for (int x = 0; x < W; x += 2) {
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        units.push_back(std::uint8_t(luma(x + dx, y + dy)));
+                units.push_back(std::uint8_t(cb(x / 2, y / 2)));
+                units.push_back(std::uint8_t(cr(x / 2, y / 2)));
+            }
+            ASSERT_GE(TIFFWriteEncodedStrip(t, std::uint32_t(y / 2), units.data(),
+                                            tmsize_t(units.size())),
+                      0);
+        }
+        TIFFClose(t);
+        const Decoded d = tiff().decode(readFile(file.path));
+        ASSERT_EQ(d.result, PLUGIN_OK);
+        EXPECT_LE(worst(d,
+                        [&](int x, int y) {
+                            return k.colour(luma(x, y), cb(x / 2, y / 2), cr(x / 2, y / 2));
+                        }),
+                  2);
+    }
+
+    // JPEG: smooth colours come back within the losses of the encoder.
+    // Smooth but strong colours, where the coefficients make a difference.
+    const auto source = [](int x, int y, int c) {
+        const int rgb[3] = {200 - 2 * x + y, 60 + 3 * x + y, 140 + x - 2 * y};
+        return double(rgb[c]);
+    };
+    for (const Coefficients& k : YCbCrCoefficients) {
+        SCOPED_TRACE(std::string("JPEG, ") + k.name);
+        TempFile file;
+        TIFF* t = openYCbCr(file, k, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+        for (int y = 0; y < H; ++y) {
+            Bytes row;
+            for (int x = 0; x < W; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row.push_back(std::uint8_t(source(x, y, c)));
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0), 0);
+        }
+        TIFFClose(t);
+        const Decoded d = tiff().decode(readFile(file.path));
+        ASSERT_EQ(d.result, PLUGIN_OK);
+        EXPECT_LE(worst(d,
+                        [&](int x, int y) {
+                            const double r = source(x, y, 0), g = source(x, y, 1),
+                                         b = source(x, y, 2);
+                            const double l = 0.299 * r + 0.587 * g + 0.114 * b;
+                            return k.colour(l, 128 + (b - l) / 1.772, 128 + (r - l) / 1.402);
+                        }),
+                  5);
+    }
+}
+
+// Log-encoded luminance (SGI LogL) comes out as libtiff's 8-bit rendering of it: the square root
+// of the luminance, 1 and above white.
+TEST(TiffLayouts, LogLuminanceInEightBits) {
+    ASSERT_TRUE(tiff().loaded());
+    const float luminance[] = {0.0f, 0.01f, 0.1f, 0.25f, 0.5f, 0.81f, 1.0f, 4.0f};
+    const int n = int(std::size(luminance));
     TempFile file;
     TIFF* t = TIFFOpen(file.path.c_str(), "w");
     ASSERT_NE(t, nullptr);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, n);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_LOGL);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_SGILOG);
+    TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
-    for (int y = 0; y < H; y += 2) {
-        Bytes units;
-        for (int x = 0; x < W; x += 2) {
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    units.push_back(std::uint8_t(luma(x + dx, y + dy)));
-            units.push_back(std::uint8_t(cb(x / 2, y / 2)));
-            units.push_back(std::uint8_t(cr(x / 2, y / 2)));
-        }
-        ASSERT_GE(
-            TIFFWriteEncodedStrip(t, std::uint32_t(y / 2), units.data(), tmsize_t(units.size())),
-            0);
-    }
+    std::vector<float> row(luminance, luminance + n);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
     TIFFClose(t);
-    std::ifstream in(file.path, std::ios::binary);
-    const Decoded d = tiff().decode(Bytes(std::istreambuf_iterator<char>(in), {}));
+    const Decoded d = tiff().decode(readFile(file.path));
     ASSERT_EQ(d.result, PLUGIN_OK);
-    EXPECT_LE(worst(d,
-                    [&](int x, int y) {
-                        const double yv = luma(x, y), u = cb(x / 2, y / 2) - 128.0,
-                                     v = cr(x / 2, y / 2) - 128.0;
-                        const auto clamp = [](double c) { return std::clamp(c, 0.0, 255.0); };
-                        return Rgb{clamp(yv + 1.402 * v), clamp(yv - 0.344136 * u - 0.714136 * v),
-                                   clamp(yv + 1.772 * u)};
-                    }),
-              2);
-
-    // JPEG: smooth colours come back within the losses of the encoder.
-    Layout smooth = rgb("RGB", 8);
-    smooth.sample = [](int x, int y, int c) { return double(60 + 4 * x + 3 * y + 40 * c); };
-    smooth.colour = [&](int x, int y) {
-        return Rgb{smooth.sample(x, y, 0), smooth.sample(x, y, 1), smooth.sample(x, y, 2)};
-    };
-    TempFile jpeg;
-    t = TIFFOpen(jpeg.path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, W);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, H);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
-    for (int y = 0; y < H; ++y) {
-        Bytes row = block(smooth, 0, y, W, 1, 0, 3 * W);
-        ASSERT_GE(TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0), 0);
+    ASSERT_EQ(d.width, n);
+    for (int x = 0; x < n; ++x) {
+        const int want = std::min(255, int(256 * std::sqrt(double(luminance[x]))));
+        EXPECT_TRUE(near(d.pixel(x, 1), std::uint32_t(want) * 0x010101u, 2))
+            << luminance[x] << " came out " << std::hex << d.pixel(x, 1);
     }
-    TIFFClose(t);
-    std::ifstream jin(jpeg.path, std::ios::binary);
-    const Decoded j = tiff().decode(Bytes(std::istreambuf_iterator<char>(jin), {}));
-    ASSERT_EQ(j.result, PLUGIN_OK);
-    EXPECT_LE(worst(j, smooth.colour), 12);
 }
 
 } // namespace
