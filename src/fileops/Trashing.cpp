@@ -17,9 +17,10 @@ ui::Handle ownerOf(App& app) {
 bool permanentAgreed(App& app, const std::string& path) {
     FileOpsState& s = app.fileops;
     if (s.PermanentAnswer == 0) {
+        // Nothing keeps a copy: a hasty Enter must not destroy the file.
         const ui::Answer a = app.tk.messageBox(
             ownerOf(app), path + " はごみ箱に移動できません。\r完全に削除しますか？",
-            "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Warning);
+            "ファイル削除の確認", ui::Buttons::YesNo, ui::Icon::Warning, ui::Answer::No);
         s.PermanentAnswer = a == ui::Answer::Yes ? 1 : 2;
     }
     return s.PermanentAnswer == 1;

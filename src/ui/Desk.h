@@ -40,6 +40,7 @@ struct DialogRecord {
     std::string text{};
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    std::optional<Answer> preferred{}; // message box: the default button; else the first one
     std::vector<FileFilter> filters{}; // file dialogs
     std::string initialName{};         // file dialogs: proposed name or path
     ColorRef startColour = 0;          // colour dialog

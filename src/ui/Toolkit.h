@@ -197,8 +197,10 @@ public:
     std::string popupMenu(std::string_view menuTemplate, Point screen, Handle owner = 0);
 
     // ---- Dialogs (answered by the desk) ----
+    // Enter answers with the preferred button (else the first), Escape with the last.
     Answer messageBox(Handle owner, std::string_view text, std::string_view title,
-                      Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+                      Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                      std::optional<Answer> preferred = std::nullopt);
     // filterList: the system's ";"-joined list ("ビットマップ ファイル(*.BMP,*.DIB);...").
     // The chosen full path, or "" when cancelled.
     std::string openFileDialog(Handle owner, std::string_view title, std::string_view filterList,

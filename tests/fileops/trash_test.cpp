@@ -66,6 +66,7 @@ TEST_F(TrashTest, WithoutATrashOneQuestionDecidesForAllFiles) {
     EXPECT_EQ(boxes[1].text, src("a.bmp") + " はごみ箱に移動できません。\r完全に削除しますか？");
     EXPECT_EQ(boxes[1].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(boxes[1].icon, ui::Icon::Warning);
+    EXPECT_EQ(boxes[1].preferred, ui::Answer::No); // Enter keeps the file
     EXPECT_EQ(boxes[1].owner, app.core.WindowHandle[WinThumbs]);
     EXPECT_FALSE(fs::exists(src("a.bmp")));
     EXPECT_FALSE(fs::exists(src("b.bmp")));

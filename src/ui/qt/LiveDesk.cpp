@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 
 namespace ui {
@@ -216,7 +217,10 @@ Answer LiveDesk::messageBox(const DialogRecord& shown) {
         add("キャンセル", QMessageBox::RejectRole, Answer::Cancel);
         break;
     }
-    box.setDefaultButton(choices.front().button);
+    const auto preferred = std::find_if(choices.begin(), choices.end(), [&](const Choice& c) {
+        return c.answer == shown.preferred;
+    });
+    box.setDefaultButton((preferred != choices.end() ? *preferred : choices.front()).button);
     box.setEscapeButton(choices.back().button);
     box.exec();
     for (const Choice& c : choices)

@@ -673,7 +673,7 @@ std::string Toolkit::popupMenu(std::string_view menuTemplate, Point screen, Hand
 // ---- dialogs ----
 
 Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view title,
-                           Buttons buttons, Icon icon) {
+                           Buttons buttons, Icon icon, std::optional<Answer> preferred) {
     DialogRecord r;
     r.kind = DialogKind::MessageBox;
     r.owner = exists(owner) ? owner : 0;
@@ -681,6 +681,7 @@ Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view
     r.title = std::string(title);
     r.buttons = buttons;
     r.icon = icon;
+    r.preferred = preferred;
     const Answer a = impl_->desk.messageBox(r);
     impl_->desk.inputTaken();
     return a;
