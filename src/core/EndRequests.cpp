@@ -46,6 +46,11 @@ void catchEndRequests(App& app) {
     });
 }
 
+void endIfRequested(App& app) {
+    if (app.core.EndRequested)
+        EXITAPP(app);
+}
+
 void endWithoutDisplay(App& app) {
     app.folders.OnFileError = nullptr; // failures propagate instead of asking
     try {

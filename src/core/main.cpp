@@ -61,6 +61,7 @@ int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::str
     catchEndRequests(app);
     const auto start = [&] {
         STARTUP(app, places, paths.empty());
+        endIfRequested(app); // a signal that dismissed a box of the start-up
         // A path that cannot be shown leaves the program as after a plain start.
         if (!paths.empty() && !OPENPATH(app, paths.front()))
             SHOWREMEMBERED(app);

@@ -1,6 +1,7 @@
 #include "folders/FolderWindow.h"
 
 #include "core/App.h"
+#include "core/EndRequests.h"
 #include "folders/FolderListFile.h"
 #include "folders/FolderScan.h"
 #include "folders/Recovery.h"
@@ -144,6 +145,7 @@ void drawToolTip(App& app) {
 class RestPoll {
 public:
     void operator()(App& app) {
+        endIfRequested(app);
         const int ms = ++polls_ > PollsBeforeLongWait ? LongWaitMs : PollMs;
         if (app.tk.eventPending())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -239,7 +239,8 @@ public:
     void stopWaking(int fd);
     bool wakes(int fd) const; // whether a wakeOn watches fd
     // Ends the modal dialogs, message boxes and popup menus that are open as if the user had
-    // cancelled them, so that whatever waits in them returns.
+    // cancelled them, so that whatever waits in them returns; from then on every one returns at
+    // once the same way, unseen (the program is ending).
     void dismissDialogs();
     // Let Qt run (painting, input) without delivering anything.
     void processPending();

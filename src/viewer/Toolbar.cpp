@@ -1,6 +1,7 @@
 #include "viewer/Toolbar.h"
 
 #include "core/App.h"
+#include "core/EndRequests.h"
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
 #include "viewer/Forms.h"
@@ -187,8 +188,10 @@ void TOOLTIP(App& app) {
             break;
         if (app.tk.mouseDownIn(strip(app), ui::MouseButton::Left) && buttonUsable(app, i)) {
             drawFrame(app, left, Frame::Sunken);
-            while (app.tk.mouseDown(ui::MouseButton::Left))
+            while (app.tk.mouseDown(ui::MouseButton::Left)) {
+                endIfRequested(app);
                 app.tk.waitForEvent(10);
+            }
             drawFrame(app, left, Frame::Erased);
             TOOLCOMMAND(app, i);
             if (!imageWindowExists(app))
@@ -199,6 +202,7 @@ void TOOLTIP(App& app) {
         }
         if (TOOLBARHIT(app) != i)
             break;
+        endIfRequested(app);
         app.tk.waitForEvent(10);
     }
 

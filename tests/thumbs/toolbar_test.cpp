@@ -1,10 +1,14 @@
 // The tool bars of the thumbnail window: hits, looks, tips and what the buttons do.
+#include "core/EndRequests.h"
+#include "core/ErrorHandler.h"
 #include "thumbs/AreaDialog.h"
 #include "thumbs/Bitmaps.h"
 #include "thumbs/Toolbar.h"
 #include "thumbs/ToolbarActions.h"
 #include "thumbs/ToolbarBoxes.h"
 #include "toolbar_fixture.h"
+
+#include <csignal>
 
 namespace thumbstest {
 namespace {
@@ -92,6 +96,24 @@ TEST_F(ToolbarTest, TheBarShowsItsIconsAndTheTipWithARaisedFrameWhileHovered) {
     restAt({24, 10});
     THUMBTOOLBAR(app);
     EXPECT_EQ(status(), "before");
+}
+
+// A logout while the pointer rests on a button, or holds one down, ends the program at once.
+TEST_F(ToolbarTest, AnEndSignalEndsTheProgramWhilePointerRestsOnAButton) {
+    catchEndRequests(app);
+    for (const bool held : {false, true}) {
+        const ui::Point icon = thumbButtonIcon(held ? 9 : 1);
+        restAt({icon.x + 5, icon.y + 5}, 50); // long enough to be seen waiting
+        if (held) {                           // then let go: a regression fails instead of hanging
+            std::vector<ui::ButtonState> down(50, {.left = true});
+            down.push_back({});
+            t.desk.setButtonSequence(down);
+        }
+        std::raise(SIGTERM);
+        EXPECT_THROW(THUMBTOOLBAR(app), ProgramEnd) << (held ? "held" : "resting");
+        app.core.EndRequested = false;
+        t.desk.setButtons({});
+    }
 }
 
 TEST_F(ToolbarTest, UsableButtonsByPageAndMarks) {

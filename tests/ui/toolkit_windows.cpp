@@ -390,6 +390,24 @@ TEST_F(Toolkit_, DialogAnswersAreScriptedAndRecorded) {
     EXPECT_THROW(tk.messageBox(0, "想定外", "?"), UnexpectedDialog);
 }
 
+// Once the program ends, a box, dialog or menu that is still asked for is not shown: it answers
+// at once as Escape would, and nothing waits for a user.
+TEST_F(Toolkit_, AfterTheDialogsAreDismissedNoneIsShown) {
+    Toolkit& tk = t.tk;
+    tk.dismissDialogs();
+    EXPECT_EQ(tk.messageBox(win, "t", "a", Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(tk.messageBox(win, "t", "a", Buttons::YesNo, Icon::None, Answer::Yes), Answer::No);
+    EXPECT_EQ(tk.messageBox(win, "t", "a", Buttons::YesNoCancel), Answer::Cancel);
+    EXPECT_EQ(tk.messageBox(win, "t", "a", Buttons::RetryCancel), Answer::Cancel);
+    EXPECT_EQ(tk.openFileDialog(win, "o", "全てのファイル(*.*)", "*.bmp"), "");
+    EXPECT_EQ(tk.saveFileDialog(win, "s", "全てのファイル(*.*)", "a.bmp"), "");
+    EXPECT_EQ(tk.folderDialog(win, "f"), "");
+    EXPECT_EQ(tk.colourDialog(win, 0), std::nullopt);
+    EXPECT_EQ(tk.popupMenu("MENU3", {40, 50}, win), kMenuDismissed);
+    EXPECT_EQ(tk.runModal("RSIZE_INP", nullptr, win), -1);
+    EXPECT_TRUE(t.desk.shown().empty());
+}
+
 TEST_F(Toolkit_, PopupMenusReturnTheChosenItemOrEscape) {
     Toolkit& tk = t.tk;
     EXPECT_FALSE(tk.popupEnabled("MENU3", "sel4"));

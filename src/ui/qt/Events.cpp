@@ -154,6 +154,7 @@ bool Toolkit::Impl::waitIdle(int ms, Handle onlyWindow) {
 }
 
 void Toolkit::dismissDialogs() {
+    impl_->dialogsRefused = true;
     for (auto& [h, o] : impl_->objects) {
         if (o->modalRunning && !o->modalEnded) {
             o->modalEnded = true;

@@ -662,6 +662,8 @@ std::string Toolkit::popupMenu(std::string_view menuTemplate, Point screen, Hand
     r.menu = std::string(menuTemplate);
     r.at = screen;
     r.items = impl_->popupItems(menuTemplate);
+    if (impl_->dialogsRefused)
+        return std::string(kMenuDismissed);
     std::string chosen = impl_->desk.popupMenu(r);
     impl_->desk.inputTaken();
     const MenuItem* it = impl_->findItem(r.items, chosen);
@@ -671,6 +673,24 @@ std::string Toolkit::popupMenu(std::string_view menuTemplate, Point screen, Hand
 }
 
 // ---- dialogs ----
+
+namespace {
+
+// What Escape or the close box answers: the last button.
+Answer escapeAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+    case Buttons::RetryCancel:
+        break;
+    }
+    return Answer::Cancel;
+}
+
+} // namespace
 
 Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view title,
                            Buttons buttons, Icon icon, std::optional<Answer> preferred) {
@@ -682,6 +702,8 @@ Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view
     r.buttons = buttons;
     r.icon = icon;
     r.preferred = preferred;
+    if (impl_->dialogsRefused)
+        return escapeAnswer(buttons);
     const Answer a = impl_->desk.messageBox(r);
     impl_->desk.inputTaken();
     return a;
@@ -695,6 +717,8 @@ std::string Toolkit::openFileDialog(Handle owner, std::string_view title,
     r.title = std::string(title);
     r.filters = parseFilterList(filterList);
     r.initialName = std::string(initialName);
+    if (impl_->dialogsRefused)
+        return {};
     std::string path = impl_->desk.fileDialog(r);
     impl_->desk.inputTaken();
     return path;
@@ -708,6 +732,8 @@ std::string Toolkit::saveFileDialog(Handle owner, std::string_view title,
     r.title = std::string(title);
     r.filters = parseFilterList(filterList);
     r.initialName = std::string(initialName);
+    if (impl_->dialogsRefused)
+        return {};
     std::string path = impl_->desk.fileDialog(r);
     impl_->desk.inputTaken();
     return path;
@@ -718,6 +744,8 @@ std::string Toolkit::folderDialog(Handle owner, std::string_view title) {
     r.kind = DialogKind::Folder;
     r.owner = exists(owner) ? owner : 0;
     r.title = std::string(title);
+    if (impl_->dialogsRefused)
+        return {};
     std::string path = impl_->desk.folderDialog(r);
     impl_->desk.inputTaken();
     return path;
@@ -728,6 +756,8 @@ std::optional<ColorRef> Toolkit::colourDialog(Handle owner, ColorRef start) {
     r.kind = DialogKind::Colour;
     r.owner = exists(owner) ? owner : 0;
     r.startColour = start;
+    if (impl_->dialogsRefused)
+        return std::nullopt;
     const std::optional<ColorRef> c = impl_->desk.colourDialog(r);
     impl_->desk.inputTaken();
     return c;
@@ -735,6 +765,8 @@ std::optional<ColorRef> Toolkit::colourDialog(Handle owner, ColorRef start) {
 
 int Toolkit::runModal(std::string_view formName, std::function<void(Event&)> procedure,
                       Handle owner) {
+    if (impl_->dialogsRefused)
+        return -1;
     Handle dlg = createWindow(formName);
     Object& o = impl_->get(dlg);
     o.modalRunning = true;

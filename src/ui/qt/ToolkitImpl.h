@@ -120,6 +120,7 @@ public:
         std::function<void()> drain;
     };
     std::map<int, Waker> wakers;
+    bool dialogsRefused = false;       // the program ends: every dialog returns as cancelled
     std::unique_ptr<QPrinter> printer; // made at the first print
     void woken(int fd);
 
