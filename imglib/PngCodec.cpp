@@ -105,6 +105,14 @@ bool readInfo(DecodeJob& job) {
     job.interlaced = interlace != PNG_INTERLACE_NONE;
     if (job.interlaced)
         png_set_interlace_handling(job.png);
+    return true;
+}
+
+// libpng takes its row buffers here, so a header query never comes this far and a decode only
+// once the size passed the limits.
+bool startRows(DecodeJob& job) {
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
     png_read_update_info(job.png, job.info);
     job.fileRowBytes = png_get_rowbytes(job.png, job.info);
     return true;
@@ -188,6 +196,8 @@ Status readDescription(DecodeJob& job, const Limits& limits) {
 }
 
 Status readImage(DecodeJob& job, PackedDib& out) {
+    if (!startRows(job))
+        return ErrBadData;
     if (Status s = out.create(job.width, job.height, job.bitCount, *job.limits))
         return s;
     const platform::BitmapInfoHeader& h = job.description.bmiHeader;

@@ -1,5 +1,6 @@
 // Missing, truncated, corrupt and oversized files end in failure values, never in a crash.
 #include "imglib/Fixtures.h"
+#include "support/AllocationMeter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -157,6 +158,25 @@ TEST(Hostile, LimitsOfTheLibraryObjectApply) {
     EXPECT_EQ(strict.BMPtoDIB(dir.file("wide.bmp")), ErrTooLarge);
     EXPECT_EQ(strict.BMPtoDIB(dir.file("many.bmp")), ErrTooLarge);
     EXPECT_FALSE(imglib::isFailure(strict.BMPtoDIB(dir.file("fits.bmp"))));
+}
+
+TEST(Hostile, PngHeaderOfAHugePictureTakesNoRowMemory) {
+    if (!testsupport::AllocationMeter::available())
+        GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+    TempDir dir;
+    imglib::Library lib;
+    const Files f = validFiles(lib, dir);
+    writeBytes(dir.file("long.png"), pngClaiming(f.png, 0x7FFFFFFF, 1));
+    platform::BitmapInfo info{};
+    {
+        testsupport::AllocationMeter meter;
+        ASSERT_EQ(lib.headerOf(dir.file("long.png"), info), 0u);
+        EXPECT_LT(meter.peak(), std::size_t(1) << 20);
+    }
+    EXPECT_EQ(info.bmiHeader.biWidth, 0x7FFFFFFF);
+    testsupport::AllocationMeter meter;
+    EXPECT_EQ(lib.PNGtoDIB(dir.file("long.png")), ErrTooLarge);
+    EXPECT_LT(meter.peak(), std::size_t(1) << 20);
 }
 
 } // namespace
