@@ -5,6 +5,7 @@
 #include "imaging/Slots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -12,16 +13,26 @@ namespace imaging {
 
 namespace {
 
-// Rows of the picture libjpeg gives at the smallest scale 1/8, 1/4, 1/2 reaching the minimum.
-std::size_t reducedJpegBytes(const platform::BitmapInfoHeader& h, int minWidth, int minHeight) {
+// The picture libjpeg gives at the smallest scale 1/8, 1/4, 1/2 reaching the minimum.
+platform::BitmapInfoHeader reducedJpeg(const platform::BitmapInfoHeader& h, int minWidth,
+                                       int minHeight) {
     platform::BitmapInfoHeader r = h;
     for (int denom = 8; denom > 1; denom /= 2) {
         r.biWidth = (h.biWidth + denom - 1) / denom;
         r.biHeight = (h.biHeight + denom - 1) / denom;
         if (r.biWidth >= minWidth && r.biHeight >= minHeight)
-            return std::size_t(computedImageSize(r));
+            return r;
     }
-    return std::size_t(computedImageSize(h));
+    return h;
+}
+
+// A reduced JPEG decode holds the reduced picture only: the source need keep to the side limit
+// alone, as in the library.
+bool reducedWithinLimits(const platform::BitmapInfoHeader& source,
+                         const platform::BitmapInfoHeader& reduced, const imglib::Limits& limits) {
+    imglib::Limits sides = limits;
+    sides.maxPixels = INT64_MAX;
+    return withinLimits(source, sides) && withinLimits(reduced, limits);
 }
 
 using Decoder = imglib::Handle (imglib::Library::*)(const std::string&);
@@ -141,14 +152,16 @@ ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, i
     const bool known =
         lib.headerOf(path, info, &decoderBytes, jpeg ? minWidth : 0, jpeg ? minHeight : 0) == 0;
     const platform::BitmapInfoHeader& header = info.bmiHeader;
-    if (known && !withinLimits(header, lib.limits())) {
+    const bool reducible = jpeg && known && (minWidth > 0 || minHeight > 0);
+    const platform::BitmapInfoHeader target =
+        reducible ? reducedJpeg(header, minWidth, minHeight) : header;
+    const bool fits = reducible ? reducedWithinLimits(header, target, lib.limits())
+                                : withinLimits(header, lib.limits());
+    if (known && !fits) {
         out.status = imglib::ErrTooLarge;
         return out;
     }
-    const bool reducible = jpeg && known && (minWidth > 0 || minHeight > 0);
-    const std::size_t pictureBytes = !known      ? 0
-                                     : reducible ? reducedJpegBytes(header, minWidth, minHeight)
-                                                 : std::size_t(computedImageSize(header));
+    const std::size_t pictureBytes = known ? std::size_t(computedImageSize(target)) : 0;
     if (admit && !admit(pictureBytes + decoderBytes)) {
         out.abandoned = true;
         return out;

@@ -31,9 +31,10 @@ using Admit = std::function<bool(std::size_t bytes)>;
 bool withinLimits(const platform::BitmapInfoHeader& header, const imglib::Limits& limits);
 
 // Decodes a file of a library format (ImageFormat 2 JPEG, 3 PNG, 4 GIF) at the smallest reduced
-// scale that still gives at least minWidth x minHeight, or whole. Fails exactly where the full
-// decode fails, with its failure value (a file too large to decode whole is refused even though
-// a reduced picture would fit). Calls only the library: safe on any thread.
+// scale that still gives at least minWidth x minHeight, or whole. Fails where the full decode
+// fails, with its failure value, but for a JPEG beyond the pixel limit whose reduced picture
+// keeps to it (its sides within the side limit): that one gets its reduced picture. Calls only
+// the library: safe on any thread.
 ThumbPicture decodeForThumbnail(imglib::Library& lib, const std::string& path, int format,
                                 int minWidth, int minHeight, const Admit& admit = {});
 
