@@ -69,6 +69,17 @@ Tiff openStream(Stream& stream) {
     return Tiff(t);
 }
 
+// A tile may reach past the picture, but one many times the picture's size (and beyond what
+// any small picture's tiles need) is a way to make a few bytes take gigabytes.
+bool tileBounded(TIFF* t, std::uint32_t h) {
+    if (!TIFFIsTiled(t))
+        return true;
+    constexpr std::uint64_t Slack = std::uint64_t(16) << 20;
+    const std::uint64_t picture = std::uint64_t(TIFFScanlineSize64(t)) * h;
+    const std::uint64_t tile = std::uint64_t(TIFFTileSize64(t));
+    return tile <= std::max(Slack, 2 * picture);
+}
+
 } // namespace
 
 bool signature(const std::uint8_t* h, std::size_t n) {
@@ -89,7 +100,7 @@ std::int32_t open(Bytes in, Stream& stream, Tiff& tif, std::uint32_t& w, std::ui
     if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
         !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) || w == 0 || h == 0)
         return PLUGIN_ERR_CORRUPT;
-    if (!sizeAllowed(w, h))
+    if (!sizeAllowed(w, h) || !tileBounded(tif.get(), h))
         return PLUGIN_ERR_NO_MEMORY;
     return PLUGIN_OK;
 }

@@ -26,7 +26,7 @@ using Tiff = std::unique_ptr<TIFF, Closer>;
 bool signature(const std::uint8_t* head, std::size_t bytes);
 
 // Opens the first directory of the bytes (the stream must outlive the handle) and checks its
-// size: PLUGIN_OK, or a PLUGIN_ERR_ value.
+// size and that of its tiles: PLUGIN_OK, or a PLUGIN_ERR_ value.
 std::int32_t open(Bytes in, Stream& stream, Tiff& tif, std::uint32_t& width, std::uint32_t& height);
 
 // Pixels per metre from a resolution tag; 0 where the file gives none.

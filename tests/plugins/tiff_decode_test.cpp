@@ -1,8 +1,10 @@
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
+#include "support/AllocationMeter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace plugintest {
 namespace {
@@ -340,6 +342,41 @@ TEST(TiffPlugin, RefusesHostileFiles) {
     };
     for (const auto& [what, file] : hostile)
         expectRefused(tiff(), file, what);
+}
+
+// A grey picture of side x side in one tile of tile x tile pixels, stored without compression.
+Bytes inOneTile(std::uint32_t side, std::uint32_t tile) {
+    std::vector<Tag> tags = basic(side, side, {8}, 1, 1);
+    tags.push_back({322, Long, {tile}});
+    tags.push_back({323, Long, {tile}});
+    Bytes pixels(std::size_t(tile) * tile);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint8_t(i % tile * 15);
+    TiffWriter t(false);
+    t.page(std::move(tags), {pixels}, true);
+    return t.bytes();
+}
+
+TEST(TiffPlugin, ATileBeyondThePictureIsBoundedByIt) {
+    ASSERT_TRUE(tiff().loaded());
+    // A tile larger than a small picture is common and read.
+    const Decoded small = tiff().decode(inOneTile(16, 256));
+    ASSERT_EQ(small.result, PLUGIN_OK);
+    EXPECT_EQ(small.pixels()[15], 0xE1E1E1u);
+
+    // 16 x 16 pixels in a tile of 13056 x 13056 whose data the file does not hold.
+    std::vector<Tag> tags = basic(16, 16, {8, 8, 8}, 8, 2);
+    tags.push_back({322, Long, {13056}});
+    tags.push_back({323, Long, {13056}});
+    TiffWriter t(false);
+    t.page(std::move(tags), {Bytes{0x78, 0x9C, 0x03, 0x00}}, true);
+    std::optional<testsupport::AllocationMeter> meter;
+    if (testsupport::AllocationMeter::available())
+        meter.emplace();
+    expectRefused(tiff(), t.bytes(), "a tile of 13056 x 13056 for 16 x 16 pixels");
+    if (meter) {
+        EXPECT_LT(meter->peak(), std::size_t(32) << 20);
+    }
 }
 
 } // namespace
