@@ -4,6 +4,7 @@
 // white.
 #include "common/Plugin.h"
 #include "heif/AvifDecode.h"
+#include "heif/DerivedSizes.h"
 
 #include <libheif/heif.h>
 #include <memory>
@@ -63,11 +64,14 @@ bool supported(const std::uint8_t* h, std::size_t n) {
 std::int32_t openPrimary(Bytes in, Context& ctx, Handle& primary) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
+    if (!heif::derivedSizesAllowed(in))
+        return PLUGIN_ERR_NO_MEMORY;
     initLibrary();
     ctx.reset(heif_context_alloc());
     if (!ctx)
         return PLUGIN_ERR_NO_MEMORY;
-    heif_context_set_maximum_image_size_limit(ctx.get(), int(MaxSide));
+    // libheif refuses a side that reaches its limit.
+    heif_context_set_maximum_image_size_limit(ctx.get(), int(MaxSide) + 1);
     if (heif_context_read_from_memory_without_copy(ctx.get(), in.data, in.size, nullptr).code !=
         heif_error_Ok)
         return PLUGIN_ERR_CORRUPT;

@@ -1,9 +1,11 @@
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
 #include "plugins/common_tools.h"
+#include "support/AllocationMeter.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace plugintest {
 namespace {
@@ -112,6 +114,20 @@ Bytes withProperty(Bytes b, const char* type, const Bytes& payload) {
     const std::size_t ipcoEnd = ipco + be32(b, ipco) - box.size();
     b.insert(b.begin() + std::ptrdiff_t(ipcoEnd), box.begin(), box.end());
     return b;
+}
+
+// heif-enc stores its picture as a grid of one tile: the same file with the grid's output size
+// stated as width x height (the picture stays declared as large as its tile).
+Bytes gridOf(Bytes heic, std::uint16_t width, std::uint16_t height) {
+    const std::size_t meta = findBox(heic, 0, heic.size(), "meta");
+    const std::size_t idat = findBox(heic, meta + 12, meta + be32(heic, meta), "idat");
+    EXPECT_EQ(be32(heic, idat), 16u) << "a grid with 16-bit sizes";
+    const std::size_t sizes = idat + 8 + 4;
+    heic[sizes] = std::uint8_t(width >> 8);
+    heic[sizes + 1] = std::uint8_t(width);
+    heic[sizes + 2] = std::uint8_t(height >> 8);
+    heic[sizes + 3] = std::uint8_t(height);
+    return heic;
 }
 
 struct Corners {
@@ -321,6 +337,24 @@ TEST_F(HeifFiles, HostileFilesAreRefused) {
     for (const auto& c : cases)
         expectRefused(heif(), c.file, c.what);
     expectTruncationsRefused(heif(), heic, heic.size() - 200);
+}
+
+TEST_F(HeifFiles, AGridLargerThanTheLimitsIsRefusedBeforeItsMemoryIsTaken) {
+    const Bytes heic = encode("heif-enc -q 50", "g.heic");
+    const Decoded fitting = heif().decode(gridOf(heic, 64, 48));
+    ASSERT_EQ(fitting.result, PLUGIN_OK) << "the grid is one libheif decodes";
+    expectCorners(fitting, {Red, Green, Blue, White}, "grid");
+
+    const Bytes bomb = gridOf(heic, 29999, 29999);
+    PluginPictureInfo info{};
+    std::optional<testsupport::AllocationMeter> meter;
+    if (testsupport::AllocationMeter::available())
+        meter.emplace();
+    EXPECT_EQ(heif().decode(bomb).result, PLUGIN_ERR_NO_MEMORY);
+    EXPECT_EQ(heif().thumbnail(bomb, 16, 12, info).result, PLUGIN_ERR_NO_MEMORY);
+    if (meter) {
+        EXPECT_LT(meter->peak(), std::size_t(64) << 20);
+    }
 }
 
 } // namespace

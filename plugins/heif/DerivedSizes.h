@@ -1,0 +1,13 @@
+#pragma once
+// The output sizes of a HEIF file's derived pictures (grids and overlays), read from the file's
+// boxes before libheif is given it: libheif takes a derived picture's memory by the size its
+// description states, whatever the size the file declares for the picture.
+#include "common/Picture.h"
+
+namespace plugin::heif {
+
+// False when a grid or overlay of the file states an output size beyond the plug-ins' limits;
+// a file whose boxes do not read as expected is left to libheif.
+bool derivedSizesAllowed(Bytes in);
+
+} // namespace plugin::heif
