@@ -250,21 +250,51 @@ private:
     std::int64_t y_ = 0;
 };
 
-// The whole file, or its first headBytes when that is not 0.
-Status readFile(const std::string& path, const Limits& limits, std::size_t headBytes, Bytes& out) {
-    InputFile in(path);
-    if (!in.file())
-        return ErrOpen;
-    if (!headBytes && in.size() > limits.maxFileBytes)
-        return ErrTooLarge;
-    const std::uint64_t wanted =
-        headBytes ? std::min<std::uint64_t>(headBytes, in.size()) : in.size();
+// Bytes of pixel data the picture can use: whole rows, or for run-length data two bytes a pixel
+// and an end of line a row (what any encoder writes at most).
+std::uint64_t pixelBytesUsed(const BmpInfo& info) {
+    const auto rows = std::uint64_t(info.height);
+    if (info.compression == BiRle4 || info.compression == BiRle8)
+        return 2 * std::uint64_t(info.width) * rows + 2 * rows + 2;
+    return std::uint64_t(platform::dibRowBytes(info.bitCount, info.width)) * rows;
+}
+
+// Reads `bytes` bytes from the offset on (fewer where the file ends) to the end of `out`.
+Status append(InputFile& in, std::uint64_t offset, std::uint64_t bytes, Bytes& out) {
+    const std::uint64_t count = offset < in.size() ? std::min(bytes, in.size() - offset) : 0;
+    const std::size_t at = out.size();
     try {
-        out.resize(std::size_t(wanted));
+        out.resize(at + std::size_t(count));
     } catch (const std::bad_alloc&) {
         return ErrTooLarge;
     }
-    return std::fread(out.data(), 1, out.size(), in.file()) == out.size() ? 0 : ErrOpen;
+    if (count == 0)
+        return 0;
+    return fseeko(in.file(), off_t(offset), SEEK_SET) == 0 &&
+                   std::fread(out.data() + at, 1, std::size_t(count), in.file()) == count
+               ? 0
+               : ErrOpen;
+}
+
+// The header and as much pixel data as the picture can use, not the file's size: pixels far from
+// the header are read to just after it.
+Status readParts(const std::string& path, const Limits& limits, Bytes& file, BmpInfo& info) {
+    InputFile in(path);
+    if (!in.file())
+        return ErrOpen;
+    if (Status s = append(in, 0, HeaderBytes, file))
+        return s;
+    if (Status s = parseHeader(file, info))
+        return s;
+    if (Status s = checkSize(info.width, info.height, limits))
+        return s;
+    const std::uint64_t from = info.pixelsAt;
+    const std::uint64_t used = pixelBytesUsed(info);
+    if (from > HeaderBytes) {
+        info.pixelsAt = file.size();
+        return append(in, from, used, file);
+    }
+    return from + used > file.size() ? append(in, file.size(), from + used - file.size(), file) : 0;
 }
 
 } // namespace
@@ -272,9 +302,7 @@ Status readFile(const std::string& path, const Limits& limits, std::size_t headB
 Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out) {
     Bytes file;
     BmpInfo info;
-    if (Status s = readFile(path, limits, 0, file))
-        return s;
-    if (Status s = parseHeader(file, info))
+    if (Status s = readParts(path, limits, file, info))
         return s;
     if (Status s = out.create(info.width, info.height, info.outputBits(), limits))
         return s;
@@ -285,15 +313,18 @@ Status decodeBmp(const std::string& path, const Limits& limits, PackedDib& out) 
     return readUncompressed(file, info, out);
 }
 
-Status bmpHeader(const std::string& path, const Limits& limits, platform::BitmapInfo& out) {
+Status bmpHeader(const std::string& path, platform::BitmapInfo& out) {
     Bytes file;
     BmpInfo info;
-    if (Status s = readFile(path, limits, HeaderBytes, file))
+    InputFile in(path);
+    if (!in.file())
+        return ErrOpen;
+    if (Status s = append(in, 0, HeaderBytes, file))
         return s;
     if (Status s = parseHeader(file, info))
         return s;
     const Limits unbounded{std::numeric_limits<std::int32_t>::max(),
-                           std::numeric_limits<std::int64_t>::max(), limits.maxFileBytes};
+                           std::numeric_limits<std::int64_t>::max()};
     if (Status s = checkSize(info.width, info.height, unbounded))
         return s;
     describe(std::int32_t(info.width), std::int32_t(info.height), info.outputBits(), out);

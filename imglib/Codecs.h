@@ -27,7 +27,7 @@ Status jpegHeader(const std::string& path, platform::BitmapInfo& out,
                   std::size_t* decoderBytes = nullptr, int minWidth = 0, int minHeight = 0);
 Status pngHeader(const std::string& path, platform::BitmapInfo& out);
 Status gifHeader(const std::string& path, platform::BitmapInfo& out);
-Status bmpHeader(const std::string& path, const Limits& limits, platform::BitmapInfo& out);
+Status bmpHeader(const std::string& path, platform::BitmapInfo& out);
 
 Status encodeJpeg(const PackedDib& dib, int quality, bool progressive, Bytes& out);
 Status encodePng(const PackedDib& dib, bool interlace, Bytes& out);

@@ -185,7 +185,7 @@ Status gifHeader(const std::string& path, platform::BitmapInfo& out) {
     GifFileType* gif = reader.get();
     if (!gif)
         return ErrBadData;
-    const Limits unbounded{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
+    const Limits unbounded{0x7FFFFFFF, INT64_MAX};
     if (Status s = checkSize(gif->SWidth, gif->SHeight, unbounded))
         return s;
     describe(gif->SWidth, gif->SHeight, 8, out);

@@ -39,8 +39,7 @@ constexpr bool isFailure(std::uint32_t result) {
 // pixel memory is taken.
 struct Limits {
     std::int32_t maxSide = 30000;
-    std::int64_t maxPixels = std::int64_t(1) << 27;      // about 134 million
-    std::uint64_t maxFileBytes = std::uint64_t(1) << 30; // bitmap files are read whole
+    std::int64_t maxPixels = std::int64_t(1) << 27; // about 134 million
 };
 
 // Where a decoder puts the pixel rows when the caller owns the memory: given the description the

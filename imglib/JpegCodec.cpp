@@ -474,7 +474,7 @@ Status decodeJpegInto(const std::string& path, const Limits& limits, const Pixel
 
 Status jpegHeader(const std::string& path, platform::BitmapInfo& out, std::size_t* decoderBytes,
                   int minWidth, int minHeight) {
-    const Limits unbounded{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
+    const Limits unbounded{0x7FFFFFFF, INT64_MAX};
     DecodeJob job;
     job.limits = &unbounded;
     job.info = &out;

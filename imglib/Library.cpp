@@ -165,7 +165,7 @@ Status Library::headerOf(const std::string& fileName, platform::BitmapInfo& out,
     case Kind::Gif:
         return detail::gifHeader(fileName, out);
     case Kind::Bmp:
-        return detail::bmpHeader(fileName, impl_->limits, out);
+        return detail::bmpHeader(fileName, out);
     case Kind::Unknown:
         break;
     }

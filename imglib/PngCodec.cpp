@@ -288,7 +288,7 @@ Status pngHeader(const std::string& path, platform::BitmapInfo& out) {
     Reader reader(job);
     if (!reader.ok())
         return ErrTooLarge;
-    const Limits limits{0x7FFFFFFF, INT64_MAX, UINT64_MAX};
+    const Limits limits{0x7FFFFFFF, INT64_MAX};
     if (Status s = readDescription(job, limits))
         return s;
     out = job.description;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace imaging {
@@ -126,17 +127,52 @@ bool readColours(std::span<const std::uint8_t> file, const BmpFileHeader& f, std
     return true;
 }
 
-// Rows stored top first are put bottom-up, the order every description has.
-void copyPixels(std::uint8_t* to, const std::uint8_t* from, const BmpFileHeader& f,
-                std::size_t bytes) {
-    if (!f.topDown) {
-        std::memcpy(to, from, bytes);
-        return;
+// The file's first bytes, enough for the largest header with masks and a full colour table.
+constexpr std::size_t HeadBytes = FileHeaderBytes + 124 + 12 + 4 * 256;
+
+// A file read in the parts its header names: a file padded far beyond its picture costs only
+// what the picture needs.
+class PartReader {
+public:
+    explicit PartReader(const std::string& path) : in_(path, std::ios::binary) {
+        if (in_ && in_.seekg(0, std::ios::end))
+            size_ = std::uint64_t(std::streamoff(in_.tellg()));
     }
+    bool ok() const { return in_.is_open(); }
+    std::uint64_t size() const { return size_; }
+
+    // Up to `bytes` bytes from the offset on.
+    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t bytes) {
+        std::vector<std::uint8_t> out(
+            std::size_t(std::min<std::uint64_t>(bytes, offset < size_ ? size_ - offset : 0)));
+        if (!readInto(offset, out.data(), out.size()))
+            out.clear();
+        return out;
+    }
+    bool readInto(std::uint64_t offset, std::uint8_t* to, std::size_t bytes) {
+        in_.clear();
+        return in_.seekg(std::streamoff(offset)) &&
+               in_.read(reinterpret_cast<char*>(to), std::streamsize(bytes)) &&
+               in_.gcount() == std::streamsize(bytes);
+    }
+
+private:
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+// The pixel block read into place; rows stored top first are put bottom-up, the order every
+// description has.
+bool readPixels(PartReader& file, std::uint64_t at, std::uint8_t* to, const BmpFileHeader& f,
+                std::size_t bytes) {
+    if (!f.topDown)
+        return file.readInto(at, to, bytes);
     const auto row = std::size_t(platform::dibRowBytes(f.info.biBitCount, f.info.biWidth));
     const auto rows = std::size_t(f.info.biHeight);
     for (std::size_t y = 0; y < rows; ++y)
-        std::memcpy(to + (rows - 1 - y) * row, from + y * row, row);
+        if (!file.readInto(at + y * row, to + (rows - 1 - y) * row, row))
+            return false;
+    return true;
 }
 
 std::vector<std::uint8_t> readWhole(const std::string& path, bool& ok) {
@@ -179,9 +215,9 @@ void BMPREAD(ImagingState& st) {
         load.LoadFailed = 1;
         return;
     }
-    bool opened = false;
-    const std::vector<std::uint8_t> file = readWhole(load.SourceFileName, opened);
-    if (!opened || file.size() < FileHeaderBytes + HeaderSizeBytes) {
+    PartReader reader(load.SourceFileName);
+    const std::vector<std::uint8_t> file = reader.read(0, HeadBytes);
+    if (!reader.ok() || file.size() < FileHeaderBytes + HeaderSizeBytes) {
         load.LoadFailed = 1;
         return;
     }
@@ -204,7 +240,7 @@ void BMPREAD(ImagingState& st) {
     // Everything is checked before the colour table or the pixel buffer is touched.
     platform::RgbQuad colours[256];
     if (!readColours(file, f, layout.colours, colours) ||
-        !fits(pixelOffset, layout.pixelBytes, file.size()) ||
+        !fits(pixelOffset, layout.pixelBytes, std::size_t(reader.size())) ||
         std::size_t(layout.pixelBytes) > bufferSizeFor(computedImageSize(h))) {
         load.LoadFailed = 1;
         return;
@@ -212,7 +248,8 @@ void BMPREAD(ImagingState& st) {
     load.ColourCount = std::int16_t(layout.colours);
     std::memcpy(slot0.bmiColors, colours, std::size_t(4 * layout.colours));
     BUFFIT(slots, 0);
-    copyPixels(slots.PixelBuf.data(), file.data() + pixelOffset, f, std::size_t(layout.pixelBytes));
+    if (!readPixels(reader, pixelOffset, slots.PixelBuf.data(), f, std::size_t(layout.pixelBytes)))
+        load.LoadFailed = 1;
 }
 
 void BMPWRITE(ImagingState& st, const std::string& target, int s, platform::Durability durability) {

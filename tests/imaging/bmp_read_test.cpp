@@ -3,10 +3,14 @@
 #include "bmp_fixtures.h"
 #include "imaging/BmpFile.h"
 #include "imaging/ImagingState.h"
+#include "support/AllocationMeter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace imaging_test;
 
@@ -208,6 +212,53 @@ TEST_F(ReadFixture, HostileFilesAreRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read(c.bytes));
         EXPECT_EQ(st.Slots.PixelBuf.size(), imaging::PixelBuffer::StandardSize);
+    }
+}
+
+// A small picture in a file made sparse far beyond it: padded after its pixels, or with its
+// pixels moved far from the header. Only the picture is read.
+TEST_F(ReadFixture, AFileFarLargerThanItsPictureCostsThePictureOnly) {
+    constexpr std::uint32_t Far = std::uint32_t(3) << 29; // 1.5 GB
+    const BmpSpec plain = plainSpec(10, 10, 24);
+    ASSERT_TRUE(read(makeBmp(plain)));
+    const std::vector<std::uint8_t> expected(buffer(), buffer() + plain.pixels.size());
+    BmpSpec moved = plain;
+    moved.offBits = Far;
+    std::vector<std::uint8_t> headerOnly = makeBmp(moved);
+    headerOnly.resize(headerOnly.size() - plain.pixels.size());
+    const std::string path = dir.write("in.bmp", {});
+    const std::pair<const char*, std::function<void()>> layouts[] = {
+        {"padded",
+         [&] {
+             dir.write("in.bmp", makeBmp(plain));
+             ASSERT_EQ(truncate(path.c_str(), Far), 0);
+         }},
+        {"pixels far from the header",
+         [&] {
+             dir.write("in.bmp", headerOnly);
+             std::FILE* f = std::fopen(path.c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             fseeko(f, Far, SEEK_SET);
+             std::fwrite(plain.pixels.data(), 1, plain.pixels.size(), f);
+             std::fclose(f);
+         }},
+    };
+    for (const auto& [what, make] : layouts) {
+        SCOPED_TRACE(what);
+        make();
+        std::memset(st.Slots.PixelBuf.data(), 0, expected.size());
+        st.Load.SourceFileName = path;
+        st.Load.LoadFailed = 0;
+        std::optional<testsupport::AllocationMeter> meter;
+        if (testsupport::AllocationMeter::available())
+            meter.emplace();
+        imaging::BMPREAD(st);
+        if (meter) {
+            EXPECT_LT(meter->peak(), std::size_t(1) << 20);
+        }
+        meter.reset();
+        ASSERT_EQ(st.Load.LoadFailed, 0);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer()));
     }
 }
 

@@ -2,8 +2,11 @@
 #include "imglib/Fixtures.h"
 #include "support/AllocationMeter.h"
 
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace imgtest;
 using imglib::ErrBadData;
@@ -177,6 +180,56 @@ TEST(Hostile, PngHeaderOfAHugePictureTakesNoRowMemory) {
     testsupport::AllocationMeter meter;
     EXPECT_EQ(lib.PNGtoDIB(dir.file("long.png")), ErrTooLarge);
     EXPECT_LT(meter.peak(), std::size_t(1) << 20);
+}
+
+// A small bitmap whose file is made sparse far beyond its picture: padded after its pixels, or
+// with its pixels moved far from its header.
+TEST(Hostile, BitmapFilesAreReadAsFarAsTheirPictureNeeds) {
+    TempDir dir;
+    imglib::Library lib;
+    constexpr off_t Far = off_t(3) << 29; // 1.5 GB
+    for (const int bitCount : {24, 8}) {
+        const Picture picture = bitCount == 24 ? gradient(10, 10) : palettePicture(10, 10, 8);
+        const Bytes plain = bmpFile(picture, bitCount);
+        const std::uint32_t pixelsAt = std::uint32_t(plain[10] | plain[11] << 8);
+        Bytes header(plain.begin(), plain.begin() + pixelsAt);
+        putBigEndian(header, 10, 0, 4);
+        header[10] = std::uint8_t(Far), header[11] = std::uint8_t(Far >> 8);
+        header[12] = std::uint8_t(Far >> 16), header[13] = std::uint8_t(Far >> 24);
+        const std::pair<const char*, std::function<void(const std::string&)>> layouts[] = {
+            {"padded",
+             [&](const std::string& path) {
+                 writeBytes(path, plain);
+                 ASSERT_EQ(truncate(path.c_str(), Far), 0);
+             }},
+            {"pixels far from the header",
+             [&](const std::string& path) {
+                 writeBytes(path, header);
+                 std::FILE* f = std::fopen(path.c_str(), "r+b");
+                 ASSERT_NE(f, nullptr);
+                 fseeko(f, Far, SEEK_SET);
+                 std::fwrite(plain.data() + pixelsAt, 1, plain.size() - pixelsAt, f);
+                 std::fclose(f);
+             }},
+        };
+        for (const auto& [what, make] : layouts) {
+            SCOPED_TRACE(std::string(what) + " " + std::to_string(bitCount));
+            const std::string path = dir.file("sparse.bmp");
+            make(path);
+            std::optional<testsupport::AllocationMeter> meter;
+            if (testsupport::AllocationMeter::available())
+                meter.emplace();
+            const Handle h = lib.BMPtoDIB(path);
+            ASSERT_FALSE(imglib::isFailure(h));
+            if (meter) {
+                EXPECT_LT(meter->peak(), std::size_t(1) << 20);
+            }
+            meter.reset();
+            EXPECT_EQ(maxDifference(View(lib, h), picture), 0);
+            lib.DeleteDIB(h);
+            std::remove(path.c_str());
+        }
+    }
 }
 
 } // namespace
