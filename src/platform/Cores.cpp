@@ -1,26 +1,16 @@
 #include "platform/Cores.h"
 
+#include "platform/Cgroup.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <sched.h>
-#include <string>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* CgroupRoot = "/sys/fs/cgroup";
-
-std::string firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// A whole number at the start of text, after blanks; nothing when there is none.
+// A whole number at the start of text, after blanks; false when there is none.
 bool number(std::string_view text, std::int64_t& out) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos)
@@ -44,69 +34,18 @@ unsigned affinityCores() {
     return unsigned(std::max(CPU_COUNT(&set), 1));
 }
 
-// The folder and every folder above it up to the mount's root.
-std::vector<std::string> selfAndParents(const std::string& mount, std::string path) {
-    std::vector<std::string> out;
-    for (;;) {
-        out.push_back(mount + path);
-        const auto slash = path.find_last_of('/');
-        if (path.empty() || slash == std::string::npos)
-            return out;
-        path.erase(slash);
-    }
-}
-
-// The smallest quota of the folders; 0 when none sets one.
-unsigned quotaOfFolders(const std::vector<std::string>& folders, bool v1) {
-    unsigned least = 0;
-    for (const std::string& f : folders) {
-        const unsigned q =
-            v1 ? quotaCores(firstLine(f + "/cpu.cfs_quota_us"), firstLine(f + "/cpu.cfs_period_us"))
-               : quotaCores(firstLine(f + "/cpu.max"));
-        if (q != 0 && (least == 0 || q < least))
-            least = q;
-    }
-    return least;
-}
-
-bool hasController(std::string_view list, std::string_view name) {
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        if (list.substr(0, comma) == name)
-            return true;
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return false;
-}
-
-// The CPU quota of the process's control group (v2, or v1's cpu controller); 0 when none is set.
+// The smallest CPU quota any group of the process sets; 0 when none sets one.
 unsigned cgroupCores() {
-    std::ifstream in("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(in, line)) {
-        // "ID:CONTROLLERS:PATH"; v2 has no controllers.
-        const auto a = line.find(':');
-        const auto b = a == std::string::npos ? a : line.find(':', a + 1);
-        if (b == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(a + 1, b - a - 1);
-        std::string path = line.substr(b + 1);
-        if (path == "/")
-            path.clear();
-        if (controllers.empty()) {
-            if (const unsigned q = quotaOfFolders(selfAndParents(CgroupRoot, path), false))
-                return q;
-        } else if (hasController(controllers, "cpu")) {
-            // Mounted under the controllers' names, or linked as "cpu".
-            const std::string named = std::string(CgroupRoot) + "/" + controllers;
-            unsigned q = quotaOfFolders(selfAndParents(named, path), true);
-            if (q == 0 && controllers != "cpu")
-                q = quotaOfFolders(selfAndParents(std::string(CgroupRoot) + "/cpu", path), true);
-            if (q != 0)
-                return q;
+    unsigned least = 0;
+    for (const CgroupFolders& h : cgroupFolders("cpu"))
+        for (const std::string& f : h.folders) {
+            const unsigned q = h.v1 ? quotaCores(firstLine(f + "/cpu.cfs_quota_us"),
+                                                 firstLine(f + "/cpu.cfs_period_us"))
+                                    : quotaCores(firstLine(f + "/cpu.max"));
+            if (q != 0 && (least == 0 || q < least))
+                least = q;
         }
-    }
-    return 0;
+    return least;
 }
 
 } // namespace

@@ -105,6 +105,10 @@ DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, con
     return r;
 }
 
+std::size_t DecodeAhead::budgetFor(std::uint64_t availableBytes) {
+    return std::size_t(std::clamp<std::uint64_t>(availableBytes / 4, DefaultBudget, MaxBudget));
+}
+
 DecodeAhead::DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
                          std::size_t budgetBytes)
     : lib_(lib), cache_(std::move(cache)), budget_(budgetBytes) {

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,11 @@ public:
     // holds beside them), the page's own decodes included, stay below budgetBytes together (one
     // at a time may exceed it).
     static constexpr std::size_t DefaultBudget = std::size_t(128) << 20;
+    static constexpr std::size_t MaxBudget = std::size_t(256) << 20;
+
+    // The budget for a machine with this much memory available: a quarter of it, no less than
+    // DefaultBudget and no more than MaxBudget.
+    static std::size_t budgetFor(std::uint64_t availableBytes);
 
     DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
                 std::size_t budgetBytes = DefaultBudget);

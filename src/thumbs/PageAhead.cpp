@@ -5,6 +5,7 @@
 #include "imaging/Load.h"
 #include "imaging/ThumbDecode.h"
 #include "platform/Cores.h"
+#include "platform/Memory.h"
 #include "thumbs/DecodeAhead.h"
 
 #include <algorithm>
@@ -71,8 +72,9 @@ void planPageDecodes(App& app) {
     ThumbCache cache = cacheFor(t);
     // The cache follows the thumbnail size (used only up to its own size) and the setting.
     if (!t.Ahead || t.Ahead->cache().folder() != cache.folder())
-        t.Ahead = std::make_shared<DecodeAhead>(app.imaging.Loader.ImageLibrary, std::move(cache),
-                                                workerCount(t.DecodeWorkers));
+        t.Ahead = std::make_shared<DecodeAhead>(
+            app.imaging.Loader.ImageLibrary, std::move(cache), workerCount(t.DecodeWorkers),
+            DecodeAhead::budgetFor(platform::availableMemory()));
     t.Ahead->plan(jobs);
 }
 

@@ -130,5 +130,22 @@ TEST_F(DecodeAheadTest, ABudgetBelowEveryDecodeStillGivesEveryPicture) {
     }
 }
 
+// The decodes run ahead may hold a quarter of the memory the machine has available, within
+// bounds: a small machine still decodes side by side, a large one keeps to a laptop's share.
+TEST(DecodeBudget, IsAQuarterOfTheAvailableMemoryWithinBounds) {
+    constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
+    const struct {
+        std::uint64_t available;
+        std::size_t budget;
+    } cases[] = {
+        {0, thumbs::DecodeAhead::DefaultBudget},
+        {400 * MiB, thumbs::DecodeAhead::DefaultBudget},
+        {800 * MiB, 200 * MiB},
+        {std::uint64_t(64) << 30, thumbs::DecodeAhead::MaxBudget},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(thumbs::DecodeAhead::budgetFor(c.available), c.budget) << c.available;
+}
+
 } // namespace
 } // namespace thumbstest
