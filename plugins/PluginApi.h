@@ -12,12 +12,14 @@
  *                   information header, then the colour table) and the pixel rows (bottom row
  *                   first, rows padded to 4 bytes, as the description says).
  *
- * Two entry points are optional (a plug-in without them is used as before):
+ * Three entry points are optional (a plug-in without them is used as before):
  *
  *   GetPluginFlags  PLUGIN_FLAG_ bits: whether the host may call the plug-in from several
  *                   threads at once, and whether GetPictureInfo tells the whole description;
  *   GetThumbnail    a picture for a thumbnail: what the file already holds (an embedded preview,
- *                   a thumbnail image) or a reduced decode, where that is large enough.
+ *                   a thumbnail image) or a reduced decode, where that is large enough;
+ *   GetThumbnailCost  the memory GetThumbnail will hold for a file, so that a host running
+ *                   several at once can keep within a budget.
  *
  * Memory handles are allocated by the plug-in and belong to the caller once GetPicture returns;
  * the caller reads them through PluginLockMemory and gives each back with PluginFreeMemory of the
@@ -135,6 +137,13 @@ typedef int32_t (*GetThumbnailFn)(const void* source, int64_t offsetOrLength, ui
                                   int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
                                   PluginHandle* description, PluginHandle* bits);
 
+/* Optional: the picture information as GetPictureInfo gives it, and about how many bytes
+ * GetThumbnail holds at its peak for the same file and size: the file's bytes, the library's
+ * buffers and the pictures it makes. Reads no more of the file than GetPictureInfo. */
+typedef int32_t (*GetThumbnailCostFn)(const void* source, int64_t offsetOrLength, uint32_t flags,
+                                      int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
+                                      uint64_t* bytes);
+
 #ifdef LUMICADE_PLUGIN_IMPLEMENTATION
 /* Declarations a plug-in defines. */
 PLUGIN_EXPORT int32_t PluginApiVersion(void);
@@ -151,6 +160,9 @@ PLUGIN_EXPORT uint32_t GetPluginFlags(void);
 PLUGIN_EXPORT int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
                                    int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
                                    PluginHandle* description, PluginHandle* bits);
+PLUGIN_EXPORT int32_t GetThumbnailCost(const void* source, int64_t offsetOrLength, uint32_t flags,
+                                       int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
+                                       uint64_t* bytes);
 #endif
 
 #ifdef __cplusplus

@@ -106,12 +106,16 @@ void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int
         putRgbRow(src + std::size_t(y) * rowBytes, channels, pic.width(), pic.row(y));
 }
 
+int reductionFactor(std::int64_t width, std::int64_t height, int minWidth, int minHeight) {
+    const std::int64_t k = std::min(width / std::max(minWidth, 1), height / std::max(minHeight, 1));
+    return int(std::max<std::int64_t>(k, 1));
+}
+
 void reduceFor(Picture& pic, int minWidth, int minHeight) {
     const std::vector<std::uint8_t>& d = pic.description();
     if (d.size() < 40 || (d[14] | d[15] << 8) != 24)
         return;
-    const int k =
-        std::min(pic.width() / std::max(minWidth, 1), pic.height() / std::max(minHeight, 1));
+    const int k = reductionFactor(pic.width(), pic.height(), minWidth, minHeight);
     if (k < 2)
         return;
     Picture out;

@@ -105,8 +105,12 @@ inline std::size_t dibStride(std::int64_t width, int bitCount) {
     return std::size_t((width * bitCount + 31) / 32 * 4);
 }
 
-// A 24-bit picture at least twice minWidth x minHeight reduced by the largest whole factor that
-// keeps it at least that large, each pixel the average of its block; others stay as they are.
+// The largest whole factor by which a width x height picture may be reduced and still be at least
+// minWidth x minHeight; 1 when it may not be reduced.
+int reductionFactor(std::int64_t width, std::int64_t height, int minWidth, int minHeight);
+
+// A 24-bit picture at least twice minWidth x minHeight reduced by reductionFactor (its sides
+// rounded up), each pixel the average of its block; others stay as they are.
 void reduceFor(Picture& pic, int minWidth, int minHeight);
 
 // Fills a picture information record for the host.

@@ -30,6 +30,11 @@ struct Format {
     // without it GetThumbnail decodes the whole picture.
     std::int32_t (*thumbnail)(Bytes input, int minWidth, int minHeight, PluginPictureInfo& info,
                               Picture& out) = nullptr;
+    // The memory the thumbnail call holds beside the file's bytes for a thumbnail of at least
+    // minWidth x minHeight, from the first infoBytes of the file (all of it when 0) and the
+    // whole picture's info; without it, a whole picture's worth and its reduced copy.
+    std::uint64_t (*thumbnailCost)(Bytes head, const PluginPictureInfo& info, int minWidth,
+                                   int minHeight) = nullptr;
 };
 
 extern const Format ThisFormat;

@@ -47,6 +47,7 @@ public:
             return PLUGIN_ERR_ARGUMENT;
         if (flags == PLUGIN_INPUT_MEMORY) {
             bytes_ = {static_cast<const std::uint8_t*>(source), std::size_t(offsetOrLength)};
+            total_ = bytes_.size;
             return PLUGIN_OK;
         }
         if (flags != PLUGIN_INPUT_FILE)
@@ -55,6 +56,8 @@ public:
     }
 
     Bytes bytes() const { return bytes_; }
+    // The bytes of the input from the offset on, of which bytes() may hold only the first.
+    std::uint64_t total() const { return total_; }
 
 private:
     std::int32_t readFile(const char* path, std::int64_t offset, std::size_t limit) {
@@ -65,6 +68,7 @@ private:
         if (offset > st.st_size)
             return PLUGIN_ERR_CORRUPT;
         std::int64_t size = st.st_size - offset;
+        total_ = std::uint64_t(size);
         if (limit != 0)
             size = std::min(size, std::int64_t(limit));
         else if (size > MaxInputBytes)
@@ -83,6 +87,7 @@ private:
 
     std::vector<std::uint8_t> data_;
     Bytes bytes_;
+    std::uint64_t total_ = 0;
 };
 
 const char* infoText(std::int32_t infoNo) {
@@ -151,6 +156,15 @@ std::int32_t thumbnailOf(Bytes in, int minWidth, int minHeight, PluginPictureInf
         return r;
     Progress none;
     return ThisFormat.decode(in, picture, none);
+}
+
+// What the thumbnail call holds beside the file's bytes when the format does not say: the
+// library's decoded picture, the whole 24-bit bitmap made of it and the copy reduceFor makes.
+std::uint64_t wholePictureCost(const PluginPictureInfo& info, int minWidth, int minHeight) {
+    const std::int64_t w = info.width, h = info.height;
+    const int k = reductionFactor(w, h, minWidth, minHeight);
+    const std::uint64_t reduced = dibStride((w + k - 1) / k, 24) * std::uint64_t((h + k - 1) / k);
+    return 2 * dibStride(w, 24) * std::uint64_t(h) + (k > 1 ? reduced : 0);
 }
 
 } // namespace
@@ -239,6 +253,24 @@ int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
         return PLUGIN_ERR_NO_MEMORY;
     }
     return plugin::handOver(picture, description, bits);
+}
+
+int32_t GetThumbnailCost(const void* source, int64_t offsetOrLength, uint32_t flags,
+                         int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
+                         uint64_t* bytes) {
+    if (info == nullptr || bytes == nullptr || minWidth < 0 || minHeight < 0)
+        return PLUGIN_ERR_ARGUMENT;
+    plugin::Input input;
+    if (const int32_t r = input.open(source, offsetOrLength, flags, plugin::ThisFormat.infoBytes);
+        r != PLUGIN_OK)
+        return r;
+    if (const int32_t r = plugin::ThisFormat.info(input.bytes(), *info); r != PLUGIN_OK)
+        return r;
+    const auto cost = plugin::ThisFormat.thumbnailCost;
+    *bytes =
+        input.total() + (cost != nullptr ? cost(input.bytes(), *info, minWidth, minHeight)
+                                         : plugin::wholePictureCost(*info, minWidth, minHeight));
+    return PLUGIN_OK;
 }
 
 void* PluginLockMemory(PluginHandle handle, uint64_t* bytes) {

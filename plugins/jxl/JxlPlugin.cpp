@@ -3,17 +3,64 @@
 // decode where the file has one. Delivered as 24-bit pictures; transparency stands on white.
 #include "common/Plugin.h"
 
+#include <algorithm>
+#include <atomic>
 #include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
 #include <memory>
+#include <sched.h>
 
 namespace plugin {
 
 namespace {
 
+// The stage of a progressive decode that thumbnails stop at: 1:8, every block's average.
+constexpr int EighthStep = 8;
+
 struct DecoderEnd {
     void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
 };
 using Decoder = std::unique_ptr<JxlDecoder, DecoderEnd>;
+
+struct RunnerEnd {
+    void operator()(void* r) const { JxlThreadParallelRunnerDestroy(r); }
+};
+using Runner = std::unique_ptr<void, RunnerEnd>;
+
+// Decodes of pictures under way in the process. A decode holds much memory for a while, so a
+// host runs few side by side; each spreads over its share of the cores instead.
+std::atomic<unsigned>& decodesRunning() {
+    static std::atomic<unsigned> running{0};
+    return running;
+}
+
+unsigned processCores() {
+    static const unsigned cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(std::max(CPU_COUNT(&set), 1))
+                                                           : 1u;
+    }();
+    return cores;
+}
+
+// Threads for one decode while it runs: the cores of the process shared among the decodes under
+// way when it starts; none beside the caller's own when that share is one.
+class Threads {
+public:
+    Threads() : share_(std::max(1u, processCores() / (decodesRunning().fetch_add(1) + 1))) {
+        if (share_ > 1)
+            runner_.reset(JxlThreadParallelRunnerCreate(nullptr, share_));
+    }
+    ~Threads() { decodesRunning().fetch_sub(1); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+    void* runner() const { return runner_.get(); }
+
+private:
+    unsigned share_;
+    Runner runner_;
+};
 
 bool supported(const std::uint8_t* h, std::size_t n) {
     const JxlSignature s = JxlSignatureCheck(h, n);
@@ -27,21 +74,24 @@ void uprightSize(const JxlBasicInfo& b, std::int64_t& w, std::int64_t& h) {
     h = turned ? b.xsize : b.ysize;
 }
 
-Decoder start(Bytes in, int events) {
+Decoder start(Bytes in, int events, void* runner) {
     Decoder d(JxlDecoderCreate(nullptr));
     if (!d || JxlDecoderSubscribeEvents(d.get(), events) != JXL_DEC_SUCCESS ||
+        (runner != nullptr && JxlDecoderSetParallelRunner(d.get(), JxlThreadParallelRunner,
+                                                          runner) != JXL_DEC_SUCCESS) ||
         JxlDecoderSetInput(d.get(), in.data, in.size) != JXL_DEC_SUCCESS)
         return nullptr;
     JxlDecoderCloseInput(d.get());
     return d;
 }
 
-// A decoder of the file for the events, run to its basic information; w and h are the picture's
-// size once upright.
-std::int32_t openDecoder(Bytes in, int events, Decoder& d, std::int64_t& w, std::int64_t& h) {
+// A decoder of the file for the events (on the runner's threads where one is given), run to its
+// basic information; w and h are the picture's size once upright.
+std::int32_t openDecoder(Bytes in, int events, Decoder& d, std::int64_t& w, std::int64_t& h,
+                         void* runner = nullptr) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
-    d = start(in, events);
+    d = start(in, events, runner);
     if (!d)
         return PLUGIN_ERR_NO_MEMORY;
     for (;;) {
@@ -92,9 +142,10 @@ void putPixels(void* opaque, std::size_t x, std::size_t y, std::size_t count, co
 std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
     const int events =
         JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE | (step > 1 ? int(JXL_DEC_FRAME_PROGRESSION) : 0);
+    const Threads threads;
     Decoder d;
     std::int64_t w = 0, h = 0;
-    if (const std::int32_t r = openDecoder(in, events, d, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openDecoder(in, events, d, w, h, threads.runner()); r != PLUGIN_OK)
         return r;
     if (!pic.create(std::int32_t((w + step - 1) / step), std::int32_t((h + step - 1) / step), 24,
                     0))
@@ -135,9 +186,19 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
     if (const std::int32_t r = info(in, out); r != PLUGIN_OK)
         return r;
     // The 1:8 stage serves when it is at least as large as the thumbnail.
-    constexpr int Step = 8;
-    const bool small = out.width / Step >= minWidth && out.height / Step >= minHeight;
-    return decodeFrame(in, small ? Step : 1, pic);
+    const bool small = out.width / EighthStep >= minWidth && out.height / EighthStep >= minHeight;
+    return decodeFrame(in, small ? EighthStep : 1, pic);
+}
+
+// Memory beside the file's bytes, as measured with libjxl 0.7: about 15 bytes a pixel of the
+// whole picture while it decodes, even when it stops at the 1:8 stage; a whole decode adds the
+// 24-bit picture and its reduced copy.
+std::uint64_t thumbnailCost(Bytes, const PluginPictureInfo& info, int minWidth, int minHeight) {
+    const std::uint64_t w = std::uint64_t(info.width), h = std::uint64_t(info.height);
+    const std::uint64_t decoder = 15 * w * h;
+    if (info.width / EighthStep >= minWidth && info.height / EighthStep >= minHeight)
+        return decoder + dibStride((w + 7) / 8, 24) * ((h + 7) / 8);
+    return decoder + 2 * dibStride(w, 24) * h;
 }
 
 } // namespace
@@ -151,6 +212,7 @@ const Format ThisFormat = {"JPEG XL through libjxl",
                            0,
                            false,
                            PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES,
-                           thumbnail};
+                           thumbnail,
+                           thumbnailCost};
 
 } // namespace plugin

@@ -1,5 +1,6 @@
 // WebP files through libwebp: still pictures, and the first frame of an animation as the
 // animation's canvas shows it. Delivered as 24-bit pictures; transparency stands on white.
+// Thumbnails of still pictures are scaled by the decoder itself.
 #include "common/Plugin.h"
 
 #include <memory>
@@ -15,25 +16,22 @@ bool supported(const std::uint8_t* h, std::size_t n) {
            h[9] == 'E' && h[10] == 'B' && h[11] == 'P';
 }
 
-// The canvas size: the picture's, or the animation's.
-std::int32_t canvasSize(Bytes in, int& width, int& height) {
+// The features of the file; width and height are the canvas's: the picture's, or the animation's.
+std::int32_t featuresOf(Bytes in, WebPBitstreamFeatures& features) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
-    WebPBitstreamFeatures features;
     if (WebPGetFeatures(in.data, in.size, &features) != VP8_STATUS_OK)
         return PLUGIN_ERR_CORRUPT;
-    width = features.width;
-    height = features.height;
-    if (!sizeAllowed(width, height))
+    if (!sizeAllowed(features.width, features.height))
         return PLUGIN_ERR_NO_MEMORY;
     return PLUGIN_OK;
 }
 
 std::int32_t info(Bytes in, PluginPictureInfo& out) {
-    int w = 0, h = 0;
-    if (const std::int32_t r = canvasSize(in, w, h); r != PLUGIN_OK)
+    WebPBitstreamFeatures f;
+    if (const std::int32_t r = featuresOf(in, f); r != PLUGIN_OK)
         return r;
-    describe(out, w, h, 24);
+    describe(out, f.width, f.height, 24);
     return PLUGIN_OK;
 }
 
@@ -41,10 +39,7 @@ struct AnimEnd {
     void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
-std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
-    int w = 0, h = 0;
-    if (const std::int32_t r = canvasSize(in, w, h); r != PLUGIN_OK)
-        return r;
+std::int32_t firstFrame(Bytes in, const WebPBitstreamFeatures& f, Picture& pic) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options))
         return PLUGIN_ERR_UNSUPPORTED;
@@ -55,16 +50,103 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     WebPAnimInfo anim;
     if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &anim))
         return PLUGIN_ERR_CORRUPT;
-    if (int(anim.canvas_width) != w || int(anim.canvas_height) != h)
+    if (int(anim.canvas_width) != f.width || int(anim.canvas_height) != f.height)
         return PLUGIN_ERR_CORRUPT;
     std::uint8_t* rgba = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &rgba, &timestamp) || rgba == nullptr)
         return PLUGIN_ERR_CORRUPT;
-    if (!pic.create(w, h, 24, 0))
+    if (!pic.create(f.width, f.height, 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
-    putRgbRows(pic, rgba, std::size_t(w) * 4, 4);
-    return progress.rows(h, h) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
+    putRgbRows(pic, rgba, std::size_t(f.width) * 4, 4);
+    return PLUGIN_OK;
+}
+
+struct BufferEnd {
+    void operator()(WebPDecBuffer* b) const { WebPFreeDecBuffer(b); }
+};
+
+// A still picture decoded at width x height: its own size, or smaller, scaled by the decoder.
+// Opaque pictures are decoded straight into the bitmap's rows, bottom row first; others through
+// a buffer of red, green, blue and alpha that is then laid on white.
+std::int32_t still(Bytes in, const WebPBitstreamFeatures& f, int width, int height, Picture& pic) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return PLUGIN_ERR_UNSUPPORTED;
+    if (!pic.create(width, height, 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    WebPDecoderOptions& options = config.options;
+    options.use_threads = 0;
+    options.use_scaling = width != f.width || height != f.height;
+    options.scaled_width = width;
+    options.scaled_height = height;
+    WebPDecBuffer& out = config.output;
+    const std::unique_ptr<WebPDecBuffer, BufferEnd> release(&out);
+    out.colorspace = f.has_alpha ? MODE_RGBA : MODE_BGR;
+    if (!f.has_alpha) {
+        out.is_external_memory = 1;
+        out.u.RGBA.rgba = pic.bits().data();
+        out.u.RGBA.stride = int(pic.stride());
+        out.u.RGBA.size = pic.bits().size();
+        options.flip = 1;
+    }
+    switch (WebPDecode(in.data, in.size, &config)) {
+    case VP8_STATUS_OK:
+        break;
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return PLUGIN_ERR_NO_MEMORY;
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return PLUGIN_ERR_UNSUPPORTED;
+    default:
+        return PLUGIN_ERR_CORRUPT;
+    }
+    if (f.has_alpha)
+        putRgbRows(pic, out.u.RGBA.rgba, std::size_t(out.u.RGBA.stride), 4);
+    return PLUGIN_OK;
+}
+
+std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    WebPBitstreamFeatures f;
+    if (const std::int32_t r = featuresOf(in, f); r != PLUGIN_OK)
+        return r;
+    const std::int32_t r =
+        f.has_animation ? firstFrame(in, f, pic) : still(in, f, f.width, f.height, pic);
+    if (r != PLUGIN_OK)
+        return r;
+    return progress.rows(f.height, f.height) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
+}
+
+// A still picture comes from the decoder at the size the host would reduce it to; an animation's
+// first frame is reduced by the host.
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
+                       Picture& pic) {
+    WebPBitstreamFeatures f;
+    if (const std::int32_t r = featuresOf(in, f); r != PLUGIN_OK)
+        return r;
+    describe(out, f.width, f.height, 24);
+    if (f.has_animation)
+        return firstFrame(in, f, pic);
+    const int k = reductionFactor(f.width, f.height, minWidth, minHeight);
+    return still(in, f, (f.width + k - 1) / k, (f.height + k - 1) / k, pic);
+}
+
+// Memory beside the file's bytes, as measured: a lossy still holds the decoder's rows and the
+// reduced picture (and the alpha plane whole); a lossless one its whole picture at four bytes a
+// pixel, as does a still whose head does not tell which it is; an animation two canvases and its
+// first frame.
+std::uint64_t thumbnailCost(Bytes head, const PluginPictureInfo& info, int minWidth,
+                            int minHeight) {
+    const std::uint64_t w = std::uint64_t(info.width), h = std::uint64_t(info.height);
+    const int k = reductionFactor(info.width, info.height, minWidth, minHeight);
+    const std::uint64_t reduced = dibStride((w + k - 1) / k, 32) * ((h + k - 1) / k);
+    const std::uint64_t animation = 11 * w * h + reduced;
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(head.data, head.size, &f) != VP8_STATUS_OK || f.has_animation)
+        return animation;
+    const std::uint64_t rows = 64 * w;
+    if (f.format == 1)
+        return rows + (f.has_alpha ? w * h : 0) + 2 * reduced;
+    return rows + 4 * w * h + 2 * reduced;
 }
 
 } // namespace
@@ -77,6 +159,8 @@ const Format ThisFormat = {"WebP (still, first frame of an animation) through li
                            decode,
                            64,
                            false,
-                           PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES};
+                           PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES,
+                           thumbnail,
+                           thumbnailCost};
 
 } // namespace plugin

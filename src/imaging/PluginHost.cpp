@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <utility>
 
@@ -91,6 +92,7 @@ bool PluginModule::bind() {
     if (symbol(library_, "GetPluginFlags", flags))
         flags_ = flags();
     symbol(library_, "GetThumbnail", getThumbnail_);
+    symbol(library_, "GetThumbnailCost", getThumbnailCost_);
     return bound;
 }
 
@@ -136,6 +138,18 @@ std::int32_t PluginModule::getThumbnail(const std::string& fileName, int minWidt
         getThumbnail_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, minWidth, minHeight, &info, &d, &b);
     description = PluginBlock(this, d);
     bits = PluginBlock(this, b);
+    return result;
+}
+
+std::int32_t PluginModule::getThumbnailCost(const std::string& fileName, int minWidth,
+                                            int minHeight, PluginPictureInfo& info,
+                                            std::uint64_t& bytes) const {
+    if (getThumbnailCost_ != nullptr)
+        return getThumbnailCost_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, minWidth, minHeight, &info,
+                                 &bytes);
+    const std::int32_t result = getPictureInfo(fileName, info);
+    const std::uint64_t rowBytes = (std::uint64_t(std::max(info.width, 0)) * 24 + 31) / 32 * 4;
+    bytes = rowBytes * std::uint64_t(std::max(info.height, 0));
     return result;
 }
 

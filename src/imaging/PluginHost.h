@@ -61,6 +61,10 @@ public:
     std::int32_t getThumbnail(const std::string& fileName, int minWidth, int minHeight,
                               PluginPictureInfo& info, PluginBlock& description,
                               PluginBlock& bits) const;
+    // The picture's information and the memory getThumbnail holds for it; without the plug-in's
+    // own count, the whole picture's 24-bit size.
+    std::int32_t getThumbnailCost(const std::string& fileName, int minWidth, int minHeight,
+                                  PluginPictureInfo& info, std::uint64_t& bytes) const;
 
 private:
     friend class PluginBlock;
@@ -74,7 +78,8 @@ private:
     GetPictureFn getPicture_ = nullptr;
     PluginLockMemoryFn lock_ = nullptr;
     PluginFreeMemoryFn free_ = nullptr;
-    GetThumbnailFn getThumbnail_ = nullptr; // optional
+    GetThumbnailFn getThumbnail_ = nullptr;         // optional
+    GetThumbnailCostFn getThumbnailCost_ = nullptr; // optional
     std::uint32_t flags_ = 0;
 };
 

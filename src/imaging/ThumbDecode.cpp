@@ -102,13 +102,14 @@ ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path
                              int minHeight, const Admit& admit) {
     ThumbPicture out;
     PluginPictureInfo info{};
-    // Admitted at the whole picture's size, which a decode without a picture of the file's own
-    // holds for a while.
+    // Admitted at what the plug-in says it holds (the whole picture's size when it does not).
     if (admit) {
-        out.status = statusOfPlugin(plugin.getPictureInfo(path, info));
+        std::uint64_t bytes = 0;
+        out.status =
+            statusOfPlugin(plugin.getThumbnailCost(path, minWidth, minHeight, info, bytes));
         if (out.status != 0)
             return out;
-        if (!admit(std::size_t(computedImageSize(headerFromInfo(info))))) {
+        if (!admit(std::size_t(std::min<std::uint64_t>(bytes, SIZE_MAX)))) {
             out.abandoned = true;
             return out;
         }

@@ -44,8 +44,8 @@ platform::BitmapInfoHeader headerFromInfo(const PluginPictureInfo& info);
 
 // Decodes a file for a thumbnail of at least minWidth x minHeight through a plug-in that makes
 // thumbnails (what the file holds, or a reduced decode); the file header is the whole picture's.
-// The admission is asked for the whole picture's size before the decode. Safe on any thread for
-// a thread-safe plug-in.
+// The admission is asked before the decode for the memory the plug-in says the decode holds. Safe
+// on any thread for a thread-safe plug-in.
 ThumbPicture pluginThumbnail(const PluginModule& plugin, const std::string& path, int minWidth,
                              int minHeight, const Admit& admit = {});
 

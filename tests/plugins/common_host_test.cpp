@@ -5,11 +5,13 @@
 #include "folders/ImageFormats.h"
 #include "folders/WorkFiles.h"
 #include "imaging/Load.h"
+#include "imaging/ThumbDecode.h"
 #include "plugins/common_tools.h"
 #include "support/TempFolder.h"
 #include "thumbs/DecodeAhead.h"
 #include "ui/TestToolkit.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -92,6 +94,45 @@ TEST_F(HostFixture, HeaderOnlyLoadsTakeThePictureInformationWithoutDecoding) {
     load.LoadPurpose = 1;
     imaging::LOADBYNAME(*app_);
     EXPECT_EQ(load.LoadFailed, 1);
+}
+
+// A plug-in decode is admitted at what the plug-in says it holds: a lossy WebP still little more
+// than its file (the decoder scales it as it goes), a lossless one its whole picture at four bytes
+// a pixel, a format that does not say twice the whole 24-bit picture.
+TEST_F(HostFixture, PluginDecodesAreAdmittedAtWhatThePluginHolds) {
+    const std::string png = writePng(dir_.folder(), "g", gradient(640, 480));
+    const std::string lossy = dir_.folder() + "lossy.webp";
+    const std::string lossless = dir_.folder() + "lossless.webp";
+    const std::string pnm = dir_.folder() + "g.ppm";
+    ASSERT_TRUE(run("cwebp -q 80 '" + png + "' -o '" + lossy + "'"));
+    ASSERT_TRUE(run("cwebp -lossless '" + png + "' -o '" + lossless + "'"));
+    ASSERT_TRUE(run("convert '" + png + "' '" + pnm + "'"));
+    constexpr std::size_t Whole = 640 * 480 * 3;
+    const struct {
+        const char* plugin;
+        const std::string& path;
+        std::size_t least, most;
+    } cases[] = {
+        {"ifwebp.spi", lossy, 1, Whole / 4},
+        {"ifwebp.spi", lossless, 4 * 640 * 480, 5 * 640 * 480},
+        {"ifpnm.spi", pnm, 2 * Whole, 3 * Whole + Whole / 2},
+    };
+    imaging::PluginCache& plugins = app_->imaging.Loader.Plugins;
+    for (const auto& c : cases) {
+        const imaging::PluginModule* p = plugins.find(app_->folders.Work.pluginFolders, c.plugin);
+        ASSERT_NE(p, nullptr) << c.plugin;
+        std::size_t asked = 0;
+        const imaging::ThumbPicture t =
+            imaging::pluginThumbnail(*p, c.path, 80, 70, [&](std::size_t bytes) {
+                asked = bytes;
+                return true;
+            });
+        ASSERT_EQ(t.status, 0u) << c.path;
+        EXPECT_EQ(t.fileHeader.biWidth, 640) << c.path;
+        const std::size_t file = std::filesystem::file_size(c.path);
+        EXPECT_GE(asked, file + c.least) << c.path;
+        EXPECT_LE(asked, file + c.most) << c.path;
+    }
 }
 
 TEST_F(HostFixture, WorkersTakeThreadSafePluginsOnly) {

@@ -3,6 +3,7 @@
 #include "plugins/common_tools.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace plugintest {
@@ -66,6 +67,78 @@ TEST(WebpPlugin, AnimationGivesItsFirstFrame) {
     const Decoded d = webp().decodeFile(anim);
     ASSERT_EQ(d.result, PLUGIN_OK);
     EXPECT_EQ(d.pixels(), rgbOf(quadrants(16, 16)));
+    // Its thumbnail is that frame reduced.
+    PluginPictureInfo info{};
+    const Decoded thumb = webp().thumbnail(readBytes(anim), 8, 8, info);
+    ASSERT_EQ(thumb.result, PLUGIN_OK);
+    EXPECT_EQ(thumb.pixels(), rgbOf(quadrants(8, 8)));
+}
+
+// The block averages of a decoded picture by k, as the host reduces a whole picture.
+Pixels blockAverages(const Decoded& d, int k) {
+    Pixels out;
+    for (int by = 0; by < (d.height + k - 1) / k; ++by)
+        for (int bx = 0; bx < (d.width + k - 1) / k; ++bx) {
+            std::uint32_t sum[3] = {}, n = 0;
+            for (int y = by * k; y < std::min(d.height, by * k + k); ++y)
+                for (int x = bx * k; x < std::min(d.width, bx * k + k); ++x, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += d.pixel(x, y) >> (16 - 8 * c) & 0xFF;
+            out.push_back((sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 |
+                          (sum[2] + n / 2) / n);
+        }
+    return out;
+}
+
+// A smooth picture, as photographs are between their edges, with a clear corner.
+Source smooth(int width, int height, bool clearCorner) {
+    Source s{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.argb.push_back(0xFF000040u | std::uint32_t(x * 255 / (width - 1)) << 16 |
+                             std::uint32_t(y * 255 / (height - 1)) << 8);
+    if (clearCorner)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                s.argb[std::size_t(y * width + x)] &= 0x00FFFFFFu;
+    return s;
+}
+
+// A still picture's thumbnail comes from the decoder at the size the host would reduce the whole
+// picture to, and shows what the reduced whole picture shows.
+TEST(WebpPlugin, ThumbnailOfAStillIsTheReducedPicture) {
+    testsupport::TempFolder dir("webp");
+    const struct {
+        const char* what;
+        const char* options;
+        bool clearCorner;
+        int tolerance; // lossy pictures are scaled before their colours are made
+    } cases[] = {
+        {"lossless", "-lossless -exact", false, 1},
+        {"lossless, transparent corner", "-lossless -exact", true, 1},
+        {"lossy", "-q 90", false, 3},
+        {"lossy, transparent corner", "-q 90", true, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string png = writePng(dir.folder(), "s", smooth(200, 150, c.clearCorner));
+        const std::string out = dir.folder() + "s.webp";
+        ASSERT_TRUE(run(std::string("cwebp ") + c.options + " '" + png + "' -o '" + out + "'"));
+        const Bytes file = readBytes(out);
+        PluginPictureInfo info{};
+        const Decoded thumb = webp().thumbnail(file, 40, 30, info);
+        ASSERT_EQ(thumb.result, PLUGIN_OK) << c.what;
+        EXPECT_EQ(info.width, 200) << c.what;
+        EXPECT_EQ(info.height, 150) << c.what;
+        EXPECT_EQ(thumb.width, 40) << c.what;
+        EXPECT_EQ(thumb.height, 30) << c.what;
+        const Pixels expected = blockAverages(webp().decode(file), 5);
+        const Pixels got = thumb.pixels();
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(near(got[i], expected[i], c.tolerance))
+                << c.what << " at " << i % 40 << "," << i / 40 << ": " << std::hex << got[i]
+                << " against " << expected[i];
+    }
 }
 
 Bytes riff(const std::string& chunks) {
