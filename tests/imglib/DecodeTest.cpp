@@ -123,6 +123,7 @@ TEST(GifDecode, StreamsOtherReadersShow) {
         bool shown;
     } const cases[] = {
         {"deferred clear", whole, true},
+        {"deferred clear sent late", gifWithDeferredClear(100, 100, palette, index, 300), true},
         {"no trailer", {whole.begin(), whole.end() - 1}, true},
         {"no block end", {whole.begin(), whole.end() - 2}, true},
         {"a trailer but no block end",

@@ -215,6 +215,7 @@ public:
         if (nextFree > (1 << width_) && width_ < 12)
             ++width_;
     }
+    void restart() { width_ = 9; }
     Bytes blocks() {
         if (used_ > 0)
             bytes_.push_back(std::uint8_t(bits_));
@@ -236,10 +237,11 @@ private:
     int width_ = 9;
 };
 
-Bytes deferredClearStream(const Bytes& index) {
+Bytes deferredClearStream(const Bytes& index, int clearAfter) {
     constexpr int Clear = 256, End = 257;
     std::map<std::pair<int, std::uint8_t>, int> table; // (prefix code, pixel) -> code
     int next = End + 1;
+    int sinceFull = 0;
     LzwWriter w;
     w.code(Clear);
     int prefix = index[0];
@@ -253,6 +255,12 @@ Bytes deferredClearStream(const Bytes& index) {
         if (next < 4096) {
             table[{prefix, index[i]}] = next++;
             w.widenFor(next);
+        } else if (++sinceFull == clearAfter) {
+            w.code(Clear);
+            table.clear();
+            next = End + 1;
+            sinceFull = 0;
+            w.restart();
         }
         prefix = index[i];
     }
@@ -264,7 +272,7 @@ Bytes deferredClearStream(const Bytes& index) {
 } // namespace
 
 Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palette,
-                           const Bytes& index) {
+                           const Bytes& index, int clearAfter) {
     Bytes out{'G', 'I', 'F', '8', '9', 'a'};
     auto put16 = [&out](int v) {
         out.push_back(std::uint8_t(v));
@@ -283,7 +291,7 @@ Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palett
     put16(width);
     put16(height);
     out.push_back(0);
-    const Bytes stream = deferredClearStream(index);
+    const Bytes stream = deferredClearStream(index, clearAfter);
     out.insert(out.end(), stream.begin(), stream.end());
     out.push_back(0x3B);
     return out;

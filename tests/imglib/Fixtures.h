@@ -78,9 +78,10 @@ struct GifSpec {
 };
 Bytes gifFile(const GifSpec& spec);
 // A 256-colour GIF of one frame filling its screen, coded with a deferred clear: once the
-// 4096-entry code table is full the stream goes on with 12-bit codes and never clears.
+// 4096-entry code table is full the stream goes on with 12-bit codes, and sends a clear code
+// after clearAfter of them (never for 0).
 Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palette,
-                           const Bytes& index);
+                           const Bytes& index, int clearAfter = 0);
 
 // A JPEG in CMYK with an Adobe marker (inverted samples, as common writers store them).
 Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]);
