@@ -1,6 +1,8 @@
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
+#include "plugins/common_tools.h"
 #include "support/AllocationMeter.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,6 +72,15 @@ public:
         nextLink_ = out_.size();
         u32(0);
         out_.insert(out_.end(), tail.begin(), tail.end());
+    }
+
+    // Places bytes that a tag points at; answers their offset.
+    std::uint32_t data(const Bytes& b) {
+        const auto at = std::uint32_t(out_.size());
+        out_.insert(out_.end(), b.begin(), b.end());
+        if (out_.size() & 1)
+            out_.push_back(0);
+        return at;
     }
 
     Bytes bytes() const { return out_; }
@@ -321,6 +332,97 @@ TEST(TiffPlugin, SurvivesEveryCutAndRefusesCutDirectories) {
     }
     const Bytes f = cases()[0].file;
     expectTruncationsRefused(tiff(), f, f.size() - 30);
+}
+
+// The parts of a baseline JPEG an old-style JPEG TIFF stores apart: quantisation and Huffman
+// tables by their numbers, the sampling of the first component, the entropy-coded data.
+struct JpegParts {
+    std::vector<Bytes> quantisation{4}, dc{4}, ac{4};
+    std::vector<int> tableOf; // quantisation table of each component
+    std::uint32_t h = 1, v = 1;
+    Bytes scan;
+};
+
+JpegParts partsOf(const Bytes& j) {
+    JpegParts p;
+    for (std::size_t at = 2; at + 4 <= j.size() && j[at] == 0xFF;) {
+        const int marker = j[at + 1];
+        const std::size_t length = std::size_t(j[at + 2] << 8 | j[at + 3]);
+        const Bytes seg(j.begin() + std::ptrdiff_t(at + 4),
+                        j.begin() + std::ptrdiff_t(at + 2 + length));
+        if (marker == 0xDB)
+            for (std::size_t k = 0; k + 65 <= seg.size(); k += 65)
+                p.quantisation[seg[k] & 3].assign(seg.begin() + std::ptrdiff_t(k + 1),
+                                                  seg.begin() + std::ptrdiff_t(k + 65));
+        if (marker == 0xC4)
+            for (std::size_t k = 0; k + 17 <= seg.size();) {
+                std::size_t n = 16;
+                for (int i = 1; i <= 16; ++i)
+                    n += seg[k + std::size_t(i)];
+                Bytes table(seg.begin() + std::ptrdiff_t(k + 1),
+                            seg.begin() + std::ptrdiff_t(k + 1 + n));
+                (seg[k] >> 4 ? p.ac : p.dc)[seg[k] & 3] = table;
+                k += 1 + n;
+            }
+        if (marker == 0xC0) {
+            p.h = seg[7] >> 4, p.v = seg[7] & 15;
+            for (int c = 0; c < seg[5]; ++c)
+                p.tableOf.push_back(seg[std::size_t(8 + 3 * c)]);
+        }
+        if (marker == 0xDA) {
+            p.scan.assign(j.begin() + std::ptrdiff_t(at + 2 + length), j.end() - 2); // to EOI
+            break;
+        }
+        at += 2 + length;
+    }
+    return p;
+}
+
+// Old-style JPEG (compression 6) with its tables in tags of their own, as early scanners and
+// fax software wrote it: libtiff builds the stream from them.
+TEST(TiffPlugin, OldStyleJpegWithTablesInTags) {
+    ASSERT_TRUE(tiff().loaded());
+    testsupport::TempFolder dir("ojpeg");
+    Source picture{32, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            picture.argb.push_back(0xFF000000u | std::uint32_t(200 - 4 * x) << 16 |
+                                   std::uint32_t(60 + 6 * y) << 8 | std::uint32_t(90 + 3 * x));
+    const std::string png = writePng(dir.folder(), "p", picture);
+    for (const char* sampling : {"2x2", "1x1"}) {
+        SCOPED_TRACE(sampling);
+        const std::string jpg = dir.folder() + "p.jpg";
+        ASSERT_TRUE(run(std::string("convert '") + png + "' -sampling-factor " + sampling +
+                        " -quality 95 -strip '" + jpg + "'"));
+        const JpegParts parts = partsOf(readBytes(jpg));
+        ASSERT_EQ(parts.tableOf.size(), 3u);
+        ASSERT_FALSE(parts.scan.empty());
+        TiffWriter t(false);
+        std::vector<std::uint32_t> q, dc, ac;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int huffman = c == 0 ? 0 : 1; // the writer's luma and chroma tables
+            q.push_back(t.data(parts.quantisation[std::size_t(parts.tableOf[c])]));
+            dc.push_back(t.data(parts.dc[huffman]));
+            ac.push_back(t.data(parts.ac[huffman]));
+        }
+        std::vector<Tag> tags = basic(32, 16, {8, 8, 8}, 6, 6);
+        tags.insert(tags.end(), {{278, Long, {16}},
+                                 {512, Short, {1}}, // baseline process
+                                 {519, Long, q},
+                                 {520, Long, dc},
+                                 {521, Long, ac},
+                                 {530, Short, {parts.h, parts.v}}});
+        t.page(tags, {parts.scan});
+        const Decoded d = tiff().decode(t.bytes());
+        ASSERT_EQ(d.result, PLUGIN_OK);
+        ASSERT_EQ(d.width, 32);
+        ASSERT_EQ(d.height, 16);
+        int off = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                off += !near(d.pixel(x, y), picture.argb[std::size_t(y * 32 + x)] & 0xFFFFFF, 12);
+        EXPECT_EQ(off, 0);
+    }
 }
 
 TEST(TiffPlugin, RefusesHostileFiles) {
