@@ -8,7 +8,9 @@
 #include "ui/Toolkit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,7 +35,7 @@ enum Code : int {
     CodeViewClose = 100,
 };
 
-enum class Step { Next, Stop, GaveUp };
+enum class Step { Next, Stop, GaveUp, SameFolder };
 
 ui::Handle copyWindow(App& app) {
     return app.core.WindowHandle[WinCopy];
@@ -251,6 +253,10 @@ Step refuse(App& app, ImageEntry& e, const std::string& text) {
     return Step::Next;
 }
 
+bool sameFile(const platform::FileStamp& a, const platform::FileStamp& b) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
 Step copyEntry(App& app, int i) {
     ImageEntry& e = app.folders.ImageList[i];
     const FileOpsState& s = app.fileops;
@@ -278,27 +284,41 @@ Step copyEntry(App& app, int i) {
     if (!platform::fileExists(source))
         return refuse(app, e, source + " が見つからないのでコピー出来ません。");
     app.core.OperationCode = OpCopyMove;
+    const platform::FileStamp before = platform::fileStamp(source);
     // Flushed once for the whole batch: a move waits for that flush before deleting any source.
     const bool copied =
         RETRYING(app, [&] { platform::copyFile(source, target, platform::Durability::Deferred); });
-    return copied ? Step::Next : Step::GaveUp;
+    if (!copied)
+        return Step::GaveUp;
+    // The copy took the place of its own source: the destination is the source folder seen
+    // through another mount. The source now holds the same bytes under a new inode.
+    return sameFile(before, platform::fileStamp(source)) ? Step::Next : Step::SameFolder;
 }
 
-void copyLoop(App& app) {
+// The marks as they were before the copy: a move found to be into its own folder deletes nothing.
+void restoreMarks(App& app) {
+    FolderState& f = app.folders;
+    for (int i = 0; i < f.ImageCount; ++i)
+        if (f.ImageList[i].mark == 2)
+            f.ImageList[i].mark = 1;
+}
+
+Step copyLoop(App& app) {
     FolderState& f = app.folders;
     for (int i = 0; i < f.ImageCount; ++i) {
         if (f.ImageList[i].mark == 0)
             continue;
         app.fileops.CopyIndex = i;
         const Step step = copyEntry(app, i);
-        if (step == Step::GaveUp)
-            return;
+        if (step == Step::GaveUp || step == Step::SameFolder)
+            return step;
         if (step == Step::Stop) {
             for (int j = i; j < f.ImageCount; ++j)
                 keepSource(app, f.ImageList[j]);
-            return;
+            return step;
         }
     }
+    return Step::Next;
 }
 
 std::string chooseFolder(App& app, const std::string& mode, int ownerWindow) {
@@ -332,12 +352,36 @@ private:
     std::int32_t count_;
 };
 
+void saySameFolder(App& app, int ownerWindow) {
+    app.tk.messageBox(app.core.WindowHandle[ownerWindow], "送り側と受け側のフォルダ名が同じです。",
+                      "エ ラ ー");
+}
+
 std::string upToNul(const std::string& s) {
     return s.substr(0, s.find('\0'));
 }
 
 // The copies of a move are on the disk before any source goes, so that a crash or a failing disk
 // never loses both. False when the handler gave the flush up: then every source stays.
+// Whether the copy of a moved file can be seen apart from its source, checked again right
+// before the source goes: the folder not its own under another mount, the copy there and not
+// the source itself.
+bool copySeparate(App& app, const std::string& name) {
+    const FileOpsState& s = app.fileops;
+    const platform::FileStamp from = platform::fileStamp(s.SourceFolder + name);
+    const platform::FileStamp to = platform::fileStamp(s.DestinationFolder + name);
+    return to.exists && !sameFile(from, to);
+}
+
+// False when the destination turned out to be the source folder: then no source goes.
+bool destinationApart(App& app) {
+    const FileOpsState& s = app.fileops;
+    if (!sameFolder(s.SourceFolder, s.DestinationFolder))
+        return true;
+    saySameFolder(app, s.OwnerWindow);
+    return false;
+}
+
 bool copiesOnDisk(App& app) {
     app.core.OperationCode = OpCopyMove;
     const std::string& folder = app.fileops.DestinationFolder;
@@ -369,7 +413,23 @@ bool sameFolder(const std::string& a, const std::string& b) {
     }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return a == b;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    return seenThrough(a, b) || seenThrough(b, a);
+}
+
+bool seenThrough(const std::string& a, const std::string& b) {
+    const std::string folderB = b.empty() || b.back() == '/' ? b : b + '/';
+    const std::string folderA = a.empty() || a.back() == '/' ? a : a + '/';
+    std::string probe = folderB + ".lumicade-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false; // a folder one may not write: nothing will be copied into it
+    ::close(fd);
+    struct stat st {};
+    const bool seen = ::lstat((folderA + probe.substr(folderB.size())).c_str(), &st) == 0;
+    ::unlink(probe.c_str());
+    return seen;
 }
 
 CopyResult COPYMOVE(App& app, const std::string& mode, int ownerWindow) {
@@ -383,15 +443,19 @@ CopyResult COPYMOVE(App& app, const std::string& mode, int ownerWindow) {
     s.SourceFolder = upToNul(app.folders.ImageList[0].folder);
     s.DestinationFolder = folder;
     if (sameFolder(s.SourceFolder, s.DestinationFolder)) {
-        app.tk.messageBox(app.core.WindowHandle[ownerWindow],
-                          "送り側と受け側のフォルダ名が同じです。", "エ ラ ー");
+        saySameFolder(app, ownerWindow);
         return CopyResult::Cancelled;
     }
     app.core.OperationCode = OpCopyMove;
     openCopyForm(app);
-    copyLoop(app);
+    const Step last = copyLoop(app);
     closeCopyForm(app);
     app.core.CommandCode = 0;
+    if (last == Step::SameFolder) {
+        restoreMarks(app);
+        saySameFolder(app, ownerWindow);
+        return CopyResult::Cancelled;
+    }
     s.Cancelled = false;
     return CopyResult::Done;
 }
@@ -400,13 +464,19 @@ void MOVEFINISH(App& app) {
     if (app.fileops.Cancelled)
         return;
     FolderState& f = app.folders;
+    if (!destinationApart(app)) {
+        restoreMarks(app);
+        return;
+    }
     bool copied = false;
-    for (int i = 0; i < f.ImageCount; ++i)
-        copied = copied || f.ImageList[i].mark == 1;
+    for (int i = 0; i < f.ImageCount; ++i) {
+        ImageEntry& e = f.ImageList[i];
+        if (e.mark == 1 && !copySeparate(app, e.fileName))
+            e.mark = 2;
+        copied = copied || e.mark == 1;
+    }
     if (!copied) {
-        for (int i = 0; i < f.ImageCount; ++i)
-            if (f.ImageList[i].mark == 2)
-                f.ImageList[i].mark = 1;
+        restoreMarks(app);
         return;
     }
     if (copiesOnDisk(app))
@@ -439,7 +509,9 @@ void MOVESHOWN(App& app) {
     ImageEntry& e = app.viewer.CurrentEntry;
     const std::uint8_t mark = e.mark;
     e.mark = 0;
-    if (result == CopyResult::Cancelled || mark != 1 || !copiesOnDisk(app))
+    if (result == CopyResult::Cancelled || mark != 1)
+        return;
+    if (!destinationApart(app) || !copySeparate(app, upToNul(e.fileName)) || !copiesOnDisk(app))
         return;
     DELETESHOWNSTEP(app, upToNul(e.folder) + upToNul(e.fileName));
 }

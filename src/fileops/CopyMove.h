@@ -43,5 +43,11 @@ std::string sizeText(int width, int height, long long bytes);
 std::string sourceDateText(const ImageEntry& e);
 std::string destinationDateText(const platform::LocalTime& t);
 
-// True when both paths name the same folder on disk (another spelling, a symbolic link).
+// True when both paths name the same folder on disk: another spelling, a symbolic link, a bind
+// mount, or the folder seen through another mount (a share mounted back, a FUSE passthrough),
+// which device and inode numbers do not tell but seenThrough does.
 bool sameFolder(const std::string& a, const std::string& b);
+
+// True when a file made in folder b shows up in folder a under the same name. The probe file
+// is removed again; a folder b one may not write gives false.
+bool seenThrough(const std::string& a, const std::string& b);

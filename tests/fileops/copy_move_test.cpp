@@ -235,6 +235,104 @@ TEST_F(CopyMoveTest, SameFolderIsRefusedInAnySpelling) {
     EXPECT_EQ(std::distance(fs::directory_iterator(source.path()), {}), 3);
 }
 
+// A folder seen through a FUSE passthrough at another path, with a device number of its own,
+// as a share mounted back or sshfs to this machine would show it. Where FUSE cannot be used the
+// tests that need it are skipped.
+class SecondView {
+public:
+    SecondView(const std::string& folder, const std::string& at) : at_(at) {
+        fs::create_directories(at);
+        const std::string args = " '" + folder + "' '" + at + "' 2>/dev/null";
+        // Older FUSE mounts over a folder that holds files only when told to.
+        mounted_ = std::system(("bindfs" + args).c_str()) == 0 ||
+                   std::system(("bindfs -o nonempty" + args).c_str()) == 0;
+    }
+    ~SecondView() {
+        if (mounted_ && std::system(("fusermount -u '" + at_ + "' 2>/dev/null").c_str()) != 0)
+            std::system(("umount -l '" + at_ + "'").c_str());
+    }
+    SecondView(const SecondView&) = delete;
+    SecondView& operator=(const SecondView&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+TEST_F(CopyMoveTest, AMoveIntoTheSourceFolderSeenThroughAnotherMountDestroysNothing) {
+    threeMarked();
+    const std::string view = target.folder() + "view/";
+    const SecondView mount(source.path(), view);
+    if (!mount.mounted())
+        GTEST_SKIP() << "no FUSE here";
+    ASSERT_FALSE(fs::equivalent(source.path(), view)); // a device of its own
+    const std::string bytes = readAll(src("a.bmp"));
+    answer("BUTTON3"); // 全て上書き, should the question come
+    desk.queueFolder(view);
+    desk.queueAnswer(ui::Answer::Ok);
+    MOVEMARKED(app);
+    const auto boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "エ ラ ー");
+    EXPECT_EQ(questionsSeen, 0);
+    EXPECT_EQ(readAll(src("a.bmp")), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(source.path()), {}), 3); // no probe left
+    EXPECT_FALSE(fs::exists(trash.files()));
+}
+
+// The destination becomes the source folder while the question waits: the copy lands on the
+// source itself, which the move then must not delete.
+TEST_F(CopyMoveTest, ACopyThatReplacedItsOwnSourceStopsTheMove) {
+    threeMarked();
+    const std::string view = target.folder() + "view/";
+    fs::create_directories(view);
+    std::ofstream(view + "a.bmp") << "old";
+    std::optional<SecondView> mount;
+    act([&] {
+        mount.emplace(source.path(), view);
+        tk.click(copyPart("BUTTON3")); // 全て上書き
+    });
+    desk.queueFolder(view);
+    desk.queueAnswer(ui::Answer::Ok);
+    const std::string bytes = readAll(src("a.bmp"));
+    MOVEMARKED(app);
+    if (!mount->mounted())
+        GTEST_SKIP() << "no FUSE here";
+    const auto boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "送り側と受け側のフォルダ名が同じです。");
+    EXPECT_EQ(readAll(src("a.bmp")), bytes);
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) {
+        EXPECT_TRUE(fs::exists(src(n))) << n;
+        EXPECT_EQ(markOf(n), 1) << n;
+    }
+    mount.reset();
+    EXPECT_EQ(readAll(view + "a.bmp"), "old");
+}
+
+TEST_F(CopyMoveTest, AMovedSourceWhoseCopyIsGoneStays) {
+    threeMarked();
+    desk.queueFolder(target.folder());
+    ASSERT_EQ(COPYMOVE(app, kModeMove, WinThumbs), CopyResult::Done);
+    fs::remove(dst("b.bmp"));
+    MOVEFINISH(app);
+    EXPECT_FALSE(fs::exists(src("a.bmp")));
+    EXPECT_TRUE(fs::exists(src("b.bmp")));
+    EXPECT_FALSE(fs::exists(src("c.bmp")));
+}
+
+TEST(SeenThrough, TellsOneFolderFromTwo) {
+    TempFolder a{"a"}, b{"b"};
+    fs::create_symlink(a.path(), b.folder() + "link");
+    EXPECT_TRUE(seenThrough(a.folder(), b.folder() + "link"));
+    EXPECT_TRUE(seenThrough(a.path(), b.folder() + "link/"));
+    EXPECT_FALSE(seenThrough(a.folder(), b.folder()));
+    EXPECT_FALSE(seenThrough(a.folder(), b.folder() + "missing/"));
+    EXPECT_TRUE(fs::is_empty(a.path()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(b.path()), {}), 1);
+}
+
 TEST_F(CopyMoveTest, FoldersDifferingOnlyInCaseAreDifferentFolders) {
     const std::string lower = target.folder() + "photos/", upper = target.folder() + "Photos/";
     fs::create_directories(lower);

@@ -126,11 +126,12 @@ TEST_F(VanishedTest, RetryCopiesOnceTheFolderIsBack) {
     EXPECT_EQ(entries(target.folder()), 3);
 }
 
+// The copy made before the folder went cannot be seen at the destination any more: its source
+// stays too, and nothing more is asked.
 TEST_F(VanishedTest, CancelEndsAMoveAndKeepsEverySourceNotCopied) {
     desk.queueAnswer(ui::Answer::Cancel);
-    desk.queueAnswer(ui::Answer::Cancel); // the flush before any source goes
     MOVEMARKED(app);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"準備の催促", "準備の催促"}));
+    EXPECT_EQ(titles(), std::vector<std::string>{"準備の催促"});
     for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
         EXPECT_TRUE(fs::exists(src(n))) << n;
     EXPECT_EQ(readAll(away + "/a.bmp"), readAll(src("a.bmp")));
