@@ -260,6 +260,42 @@ bool editStillShown(App& app) {
     return true;
 }
 
+// The window shows the file a released edit was started on, under its name or another.
+bool showsOrigin(const App& app, const EditOrigin& origin, const platform::FileStamp& shown) {
+    if (app.viewer.DeletedFlag == 1 && !origin.deleted)
+        return false;
+    if (app.viewer.FullPath == origin.file)
+        return true;
+    return shown.exists && origin.stamp.exists && shown.device == origin.stamp.device &&
+           shown.inode == origin.stamp.inode;
+}
+
+// The window shows the file of a released edit again: the edit is open again, and what its
+// program saved meanwhile comes back as a save would.
+void adoptReleased(App& app) {
+    EditState& st = app.info.edit;
+    OleClient& c = client(app, EditModeEdit);
+    const ui::Handle owner = window(app, WinImage);
+    if (st.Released.empty() || editOpen(app) || c.hasObject || owner == 0)
+        return;
+    const platform::FileStamp shown = platform::fileStamp(app.viewer.FullPath);
+    const auto it = std::find_if(st.Released.begin(), st.Released.end(), [&](ReleasedEdit& r) {
+        return showsOrigin(app, r.origin, shown);
+    });
+    if (it == st.Released.end())
+        return;
+    c = std::move(it->client);
+    st.Released.erase(it);
+    c.control = app.tk.control(owner, "OLEClient1");
+    st.EditOpen = 1;
+    st.EditFile = app.viewer.FullPath;
+    st.EditFileStamp = shown;
+    st.EditFileDeleted = app.viewer.DeletedFlag == 1;
+    wakeOnEdits(app, c);
+    if (c.updateReported)
+        postUpdate(app, c);
+}
+
 // Steps 2 to 4: the picture of the mode written as "WK@OT_F1.BMP", the pixel buffer shrunk.
 bool pictureToWorkFile(App& app, int mode) {
     pictureToBuffer(app, mode);
@@ -359,6 +395,7 @@ void EDITWATCH(App& app) {
     info::reapServers(st);
     if (editOpen(app) && !editStillShown(app))
         releaseEditObject(app, EditModeEdit);
+    adoptReleased(app);
     OleClient& c = client(app, EditModeEdit);
     if (!editOpen(app) || !c.hasObject || !c.watch.settled())
         return;
@@ -378,20 +415,25 @@ void EDITWATCHEND(App& app) {
     if (c.hasObject && c.server && c.server->running())
         return;
     // A program that saved and closed at once: its last picture still comes back.
-    if (c.hasObject && (c.updateReported || (c.watch.changed() && info::copyComplete(c))))
+    if (info::savePending(c)) {
+        c.watch.accept();
         EDITTAKEBACK(app);
+    }
     releaseEditObject(app, EditModeEdit);
 }
 
 void releaseEditObject(App& app, int mode) {
     if (mode < EditModeEdit || mode > EditModePrintPage)
         return;
+    EditState& st = app.info.edit;
+    EditOrigin origin;
     if (mode == EditModeEdit) {
-        app.info.edit.EditOpen = 0;
-        app.info.edit.EditFile.clear();
+        origin = {st.EditFile, st.EditFileStamp, st.EditFileDeleted};
+        st.EditOpen = 0;
+        st.EditFile.clear();
         app.tk.stopWaking(client(app, mode).watch.descriptor());
     }
-    info::deleteObject(app.info.edit, client(app, mode));
+    info::deleteObject(st, client(app, mode), origin);
 }
 
 void releaseEditObjects(App& app) {

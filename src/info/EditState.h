@@ -24,11 +24,20 @@ struct OleClient {
     bool updateReported = false; // an update was posted and is not taken back yet
 };
 
-// The program of a deleted object that still runs keeps its folder (it may still save there)
-// until it ends.
-struct ReleasedServer {
-    platform::ChildProcess program;
-    std::string folder;
+// The shown file an edit was started on, followed through a rename by its device and inode.
+struct EditOrigin {
+    std::string file;
+    platform::FileStamp stamp;
+    bool deleted = false; // started on the picture of a deleted file
+};
+
+// An edit let go while its program still ran or with a save not taken back: its copy stays
+// (the program may still save there), and the edit comes back when the window shows its file
+// again. The folder goes once the program has ended and nothing is left to take back.
+struct ReleasedEdit {
+    OleClient client;
+    EditOrigin origin;
+    bool kept = false; // its program has ended with a save to take back: nothing to look at
 };
 
 struct EditState {
@@ -37,6 +46,6 @@ struct EditState {
     std::string EditFile;              // the shown file the open edit was started on
     platform::FileStamp EditFileStamp; // that file then, to follow it through a rename
     bool EditFileDeleted = false;      // it was started on the picture of a deleted file
-    std::vector<ReleasedServer> Released;
+    std::vector<ReleasedEdit> Released;
     int QuietMs = 300; // a copy left unchanged this long has been saved completely
 };

@@ -3,6 +3,7 @@
 #include "platform/Dib.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -63,6 +64,13 @@ bool bitmapComplete(std::span<const std::uint8_t> b) {
     return b.size() >= le32(b, 2);
 }
 
+// The paint program outlives this one and may still save into the folder: a small watcher of
+// its own removes the folder once that program has ended.
+void removeFolderAfter(int pid, const std::string& folder) {
+    const char* script = "tail --pid=\"$1\" -f /dev/null; rm -rf -- \"$2\"";
+    platform::ChildProcess::start({"/bin/sh", "-c", script, "sh", std::to_string(pid), folder});
+}
+
 } // namespace
 
 std::string objectFileName(const std::string& title) {
@@ -93,27 +101,42 @@ bool createObject(EditState& st, OleClient& c, const PaintProgram& program,
     return false;
 }
 
-void deleteObject(EditState& st, OleClient& c) {
-    if (c.server && c.server->running())
-        st.Released.push_back({std::move(*c.server), c.folder});
-    else if (!c.folder.empty())
+bool serverRunning(OleClient& c) {
+    return c.server && c.server->running();
+}
+
+bool savePending(const OleClient& c) {
+    return c.hasObject && (c.updateReported || (c.watch.changed() && copyComplete(c)));
+}
+
+void deleteObject(EditState& st, OleClient& c, const EditOrigin& origin) {
+    if (c.hasObject && (serverRunning(c) || savePending(c))) {
+        st.Released.push_back({std::move(c), origin});
+    } else if (!c.folder.empty()) {
         platform::removeFolder(c.folder);
+    }
     c = OleClient{};
 }
 
 void reapServers(EditState& st) {
-    std::erase_if(st.Released, [](ReleasedServer& r) {
-        if (r.program.running())
+    std::erase_if(st.Released, [](ReleasedEdit& r) {
+        if (r.kept || serverRunning(r.client))
             return false;
-        platform::removeFolder(r.folder);
+        if (savePending(r.client)) {
+            r.kept = true;
+            return false;
+        }
+        platform::removeFolder(r.client.folder);
         return true;
     });
 }
 
 void dropReleasedServers(EditState& st) {
-    for (const ReleasedServer& r : st.Released)
-        platform::removeFolder(r.folder);
-    st.Released.clear();
+    reapServers(st);
+    for (ReleasedEdit& r : st.Released)
+        if (serverRunning(r.client))
+            removeFolderAfter(r.client.server->pid(), r.client.folder);
+    st.Released.clear(); // a save not taken back stays on disk: it belongs to the user now
 }
 
 bool pictureFileComplete(std::span<const std::uint8_t> b) {

@@ -27,14 +27,22 @@ std::string objectFileName(const std::string& title);
 bool createObject(EditState& st, OleClient& c, const PaintProgram& program,
                   const std::string& templateFile, const std::string& title);
 
-// Deletes the object and detaches the control. A program still running keeps the folder
-// until it ends (see reapServers).
-void deleteObject(EditState& st, OleClient& c);
+// Deletes the object and detaches the control. An object whose program still runs, or that
+// holds a save not taken back, is kept among the released edits with its origin instead.
+void deleteObject(EditState& st, OleClient& c, const EditOrigin& origin = {});
 
-// Reaps released programs that have ended and removes their folders.
+// The program of the object still runs.
+bool serverRunning(OleClient& c);
+// The copy holds a whole save that was not taken back yet.
+bool savePending(const OleClient& c);
+
+// Reaps released programs that have ended and removes the folders of the released edits that
+// hold nothing more to take back.
 void reapServers(EditState& st);
 
-// Removes the folders of released programs, running or not (the end of the program).
+// The end of the program: removes the folders of released edits whose program has ended with
+// nothing to take back. A program still running goes on saving into a folder that stays, and
+// a save not taken back stays on disk.
 void dropReleasedServers(EditState& st);
 
 // True when the bytes are a whole picture file as far as the format shows: a bitmap file as

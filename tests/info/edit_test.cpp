@@ -2,10 +2,13 @@
 #include "edit_fixture.h"
 #include "fileops/Delete.h"
 #include "imaging/PageBuffer.h"
+#include "info/OleClient.h"
 #include "platform/Files.h"
 #include "thumbs/Forms.h"
 #include "viewer/Saving.h"
 #include "viewer/Toolbar.h"
+
+#include <sys/wait.h>
 
 namespace edit_test {
 namespace {
@@ -84,22 +87,30 @@ TEST_F(Edit, EachSaveComesBackAtItsSizeAndAnOverwriteSaveWritesIt) {
     expectShown(61, 25, stripes);
 }
 
-// An edit belongs to its file: once the window shows another one, later saves are ignored and
-// an overwrite save writes the file the window shows, unedited. A rename keeps the edit.
+// An edit belongs to its file: once the window shows another one, later saves are not taken
+// into it and an overwrite save writes the file the window shows, unedited. What the program
+// saved meanwhile is kept, running or ended, and comes back when the window shows the file it
+// was started on again. A rename keeps the edit.
 TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
     installStub();
     makeList(2);
     const std::string other = writeBmp("other.bmp", 100, 80);
-    const std::vector<std::pair<const char*, std::function<void()>>> leaves{
+    struct Leave {
+        const char* how;
+        std::function<void()> leave;
+        bool programEndsFirst; // before the user comes back
+    };
+    const std::vector<Leave> leaves{
         {"step",
          [&] {
              app.viewer.NavigationStep = 1;
              SHOWIMAGE(app);
-         }},
-        {"open", [&] { open("other.bmp"); }},
-        {"delete", [&] { MARKSHOWNDELETED(app); }},
+         },
+         false},
+        {"open", [&] { open("other.bmp"); }, true},
+        {"delete", [&] { MARKSHOWNDELETED(app); }, true},
     };
-    for (const auto& [how, leave] : leaves) {
+    for (const auto& [how, leave, programEndsFirst] : leaves) {
         SCOPED_TRACE(how);
         app.viewer.CurrentIndex = 0;
         app.viewer.NavigationStep = 0;
@@ -108,7 +119,8 @@ TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
         const std::vector<std::uint8_t> startedBytes = platform::readFile(started);
         fs::remove(stubFolder / "args");
         EDITSTART(app, EditModeEdit);
-        ASSERT_EQ(stubArguments().size(), 2u);
+        const std::vector<std::string> args = stubArguments();
+        ASSERT_EQ(args.size(), 2u);
         leave();
         const std::string shown = app.viewer.FullPath;
         const int w = app.viewer.ShownWidth, h = app.viewer.ShownHeight;
@@ -131,9 +143,27 @@ TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
         if (shown != started) {
             EXPECT_EQ(platform::readFile(started), startedBytes);
         }
+        if (programEndsFirst) {
+            quit();
+            ASSERT_TRUE(
+                runUntil([&] { return !info::serverRunning(app.info.edit.Released[0].client); }));
+            pass();
+            ASSERT_EQ(app.info.edit.Released.size(), 1u); // the save waits for its file
+            expectFile(args[1], 50, 20, inverted);
+        }
+
+        app.viewer.CurrentIndex = 0;
+        app.viewer.NavigationStep = 0;
+        SHOWIMAGE(app);
+        ASSERT_TRUE(runUntil([&] { return app.viewer.ShownWidth == 50; }));
+        expectShown(50, 20, inverted);
         quit();
-        ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty(); }));
+        ASSERT_TRUE(runUntil([&] { return !editOpen(app) && app.info.edit.Released.empty(); }));
+        EXPECT_FALSE(fs::exists(platform::folderPart(args[1])));
         fs::remove(stubFolder / "quit");
+        while (t.tk.deliverEvent()) {
+        }
+        takebacks = 0;
     }
 
     // Renamed while it is edited, the file keeps its edit.
@@ -208,9 +238,31 @@ TEST_F(Edit, AStartAgainReplacesTheObjectAndClosingTheWindowDeletesIt) {
     releaseEditObject(app, EditModeEdit);
     EXPECT_FALSE(editOpen(app));
     quit();
-    ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty(); }));
+    // The window still shows the file: a program that runs on takes the edit up again until it
+    // ends.
+    ASSERT_TRUE(runUntil([&] { return app.info.edit.Released.empty() && !editOpen(app); }));
     EXPECT_FALSE(fs::exists(platform::folderPart(first)));
     EXPECT_FALSE(fs::exists(platform::folderPart(second)));
+}
+
+// The end of this program does not end the paint program: its later saves land in a file that
+// stays.
+TEST_F(Edit, APaintProgramOutlivingTheProgramStillSavesIntoItsCopy) {
+    installStub();
+    writeBmp("pic.bmp", 40, 30);
+    open("pic.bmp");
+    EDITSTART(app, EditModeEdit);
+    const std::string copy = stubArguments().at(1);
+    const int pid = app.info.edit.Client[1].server->pid();
+    releaseEditObjects(app);
+    EXPECT_TRUE(app.info.edit.Released.empty());
+    const std::vector<std::uint8_t> saved = viewer_test::bmpBytes(50, 20, 24, inverted);
+    stubSaves(saved, "last.bmp");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(copy) && platform::readFile(copy) == saved; }));
+    // Once the program has ended (reaped here by its parent, after the end by the system), its
+    // folder goes.
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(platform::folderPart(copy)); }));
 }
 
 // The page rendered at 96 dots an inch: what is not white, and its colours there.
