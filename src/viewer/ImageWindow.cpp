@@ -145,6 +145,8 @@ bool showEntry(App& app) {
     app.imaging.Draw.NewImage = 1;
     load.SourceFileName = path;
     load.LoadPurpose = 1;
+    // Taken before the read: a file replaced while it is read counts as changed.
+    const platform::FileStamp stamp = platform::fileStamp(path);
     imaging::LOADBYNAME(app);
     if (load.LoadFailed == 1) {
         restoreShown(app, previous);
@@ -154,6 +156,7 @@ bool showEntry(App& app) {
     OPENIMAGEWINDOW(app);
     keepSlot0(app);
     v.FullPath = path;
+    v.FullPathStamp = stamp;
     app.tk.setText(imageWindow(app), kTitlePrefix + path);
     const platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
     v.ShownWidth = std::int16_t(h.biWidth);

@@ -137,8 +137,38 @@ void reportSave(App& app, int window, SaveOutcome outcome) {
         app.tk.messageBox(owner, "画像ファイルを書き込めませんでした。", "保存の失敗");
 }
 
+namespace {
+
+// Another program replaced or rewrote the shown file since it was read here: its content is not
+// what the window shows. A rename changes none of these.
+bool changedOnDisk(const App& app) {
+    const platform::FileStamp& then = app.viewer.FullPathStamp;
+    const platform::FileStamp now = platform::fileStamp(app.viewer.FullPath);
+    if (!then.exists || !now.exists)
+        return false; // nothing there to lose
+    return now.device != then.device || now.inode != then.inode || now.size != then.size ||
+           now.modifiedNs != then.modifiedNs;
+}
+
+bool overwriteAgreed(App& app) {
+    if (!changedOnDisk(app))
+        return true;
+    const std::string name = platform::fileNamePart(app.viewer.FullPath);
+    return app.tk.messageBox(ownerWindow(app, WinImage),
+                             name + " は既に存在します。上書きしますか？", "上書き保存",
+                             ui::Buttons::YesNo, ui::Icon::Warning,
+                             ui::Answer::No) == ui::Answer::Yes;
+}
+
+void noteWritten(App& app, SaveOutcome outcome) {
+    if (outcome == SaveOutcome::Written)
+        app.viewer.FullPathStamp = platform::fileStamp(app.viewer.FullPath);
+}
+
+} // namespace
+
 void OVERWRITESHOWN(App& app) {
-    if (!pictureShown(app))
+    if (!pictureShown(app) || !overwriteAgreed(app))
         return;
     std::string& saveName = app.core.ImageFilePath;
     const std::string kept = saveName;
@@ -148,6 +178,7 @@ void OVERWRITESHOWN(App& app) {
     const SaveOutcome outcome = SAVECONVERT(app);
     releasePixelString(app, 5);
     saveName = kept;
+    noteWritten(app, outcome);
     reportSave(app, WinImage, outcome);
 }
 
@@ -167,6 +198,7 @@ void SAVEASSHOWN(App& app) {
         app.viewer.FullPath = app.core.ImageFilePath;
         app.tk.setText(app.core.WindowHandle[WinImage], app.core.ImageFilePath);
     }
+    noteWritten(app, outcome);
     reportSave(app, WinImage, outcome);
 }
 

@@ -2,6 +2,7 @@
 // State of the individual image window: the image shown, its size and place, the toolbar flags,
 // the save conversion, and the hooks through which the window reaches other subsystems.
 #include "folders/FolderState.h"
+#include "platform/FileWatch.h"
 #include "platform/Gdi.h"
 
 #include <array>
@@ -34,6 +35,7 @@ struct ViewerState {
     std::int16_t ShownNavigation = 0;    // NavigationEnabled of the picture on screen, likewise
     platform::LogPalette CurrentPalette; // the shown image's palette, kept with CurrentEntry
     std::string FullPath;                // folder + fileName of the image shown (or saved as)
+    platform::FileStamp FullPathStamp;   // that file as it was read or last written here
 
     std::int16_t ShownWidth = 0, ShownHeight = 0; // the size the image is shown at
     std::int16_t X0 = 0, Y0 = 0;                  // client position of the image

@@ -5,7 +5,10 @@
 #include "viewer/Toolbar.h"
 #include "viewer/ViewCommands.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace viewer_test {
 namespace {
@@ -155,10 +158,79 @@ TEST_F(SavingTest, AnExtensionOfNoWriterWritesNothingAndSaysSo) {
     }
     // Overwriting a file of a plug-in format leaves it alone.
     app.viewer.FullPath = folder() + "photo.tga";
+    app.viewer.FullPathStamp = platform::fileStamp(app.viewer.FullPath);
     t.desk.queueAnswer(ui::Answer::Ok);
     OVERWRITESHOWN(app);
     EXPECT_EQ(bytes(folder() + "photo.tga"), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(t.desk.shown().back().title, "画像形式の不一致");
+}
+
+// Another program changed the shown file: 上書き保存 asks before the newer file is lost, and
+// only a Yes writes. A rename, a file gone and this program's own saves ask nothing.
+TEST_F(SavingTest, OverwritingAFileChangedOnDiskAsksFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool asks;
+    };
+    const std::vector<Case> cases{
+        {"replaced",
+         [&](const std::string& p) {
+             writeBmp("new.bmp", 16, 16, 24, blocks);
+             fs::rename(folder() + "new.bmp", p);
+         },
+         true},
+        {"rewritten, same size",
+         [&](const std::string& p) {
+             writeBmp("a.bmp", 16, 16, 24, blocks);
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+         },
+         true},
+        {"grown", [&](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; }, true},
+        {"renamed",
+         [&](const std::string& p) {
+             fs::rename(p, folder() + "moved.bmp");
+             app.viewer.FullPath = folder() + "moved.bmp";
+         },
+         false},
+        {"deleted", [&](const std::string& p) { fs::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == ui::Answer::Yes ? " / yes" : " / no"));
+            fs::remove(folder() + "moved.bmp");
+            writeBmp("a.bmp", 16, 16);
+            open("a.bmp");
+            ZOOMIN(app);
+            c.change(folder() + "a.bmp");
+            const std::string target = app.viewer.FullPath;
+            const std::vector<std::uint8_t> before =
+                fs::exists(target) ? bytes(target) : std::vector<std::uint8_t>{};
+            t.desk.clearShown();
+            if (c.asks)
+                t.desk.queueAnswer(answer);
+            OVERWRITESHOWN(app);
+            if (!c.asks) {
+                EXPECT_TRUE(t.desk.shown().empty());
+                EXPECT_EQ(decodeFile(target).width, 18);
+                break;
+            }
+            ASSERT_EQ(t.desk.shown().size(), 1u);
+            const ui::DialogRecord& box = t.desk.shown()[0];
+            EXPECT_EQ(box.text, "a.bmp は既に存在します。上書きしますか？");
+            EXPECT_EQ(box.buttons, ui::Buttons::YesNo);
+            EXPECT_EQ(box.preferred, ui::Answer::No);
+            if (answer == ui::Answer::No) {
+                EXPECT_EQ(bytes(target), before);
+                continue;
+            }
+            EXPECT_EQ(decodeFile(target).width, 18);
+            // What this program wrote is what the window shows: the next save asks nothing.
+            t.desk.clearShown();
+            OVERWRITESHOWN(app);
+            EXPECT_TRUE(t.desk.shown().empty());
+        }
+    }
 }
 
 TEST_F(SavingTest, AReadOnlyTargetIsRefusedAndKept) {
