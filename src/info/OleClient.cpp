@@ -65,9 +65,11 @@ bool bitmapComplete(std::span<const std::uint8_t> b) {
 }
 
 // The paint program outlives this one and may still save into the folder: a small watcher of
-// its own removes the folder once that program has ended.
+// its own removes the folder once that program has ended (an ended program nobody reaps counts).
 void removeFolderAfter(int pid, const std::string& folder) {
-    const char* script = "tail --pid=\"$1\" -f /dev/null; rm -rf -- \"$2\"";
+    const char* script = "while s=$(cat \"/proc/$1/stat\" 2>/dev/null); do"
+                         " case ${s##*)} in \" Z\"*) break ;; esac; sleep 1; done;"
+                         " rm -rf -- \"$2\"";
     platform::ChildProcess::start({"/bin/sh", "-c", script, "sh", std::to_string(pid), folder});
 }
 

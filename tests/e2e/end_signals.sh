@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C, a closed terminal) end the program as
-# its folder window's close does: the selection is saved, and neither work files nor the edit
-# folder of a running external edit are left behind. A display server that goes away ends it the
-# same way as far as it can.
+# its folder window's close does: the selection is saved and no work files are left behind; the
+# folder of a running external edit stays while its paint program may still save there, and goes
+# once that program has ended. A display server that goes away ends it the same way as far as it
+# can.
 set -euo pipefail
 program_dir=$1
 source "$(dirname "$0")/lib.sh"
@@ -14,6 +15,7 @@ tiny_bmp >"$work/home/pictures/more/b.bmp"
 
 selected() { od -An -tu2 -N2 "$work/app/FOLFIL.dat" | tr -d ' '; }
 edit_folder() { ls -d "$TMPDIR"/lumicade-edit-* >/dev/null 2>&1; }
+no_edit_folder() { ! edit_folder; }
 # The paint program outlives us by design; the script ends it when it is done.
 editor_started() {
     editor=$(pgrep -P "$pid" || true)
@@ -52,13 +54,19 @@ start_and_edit() {
     wait_for "the paint program" editor_started
 }
 
-# Waits for the end; then the selection is saved and nothing of ours is left.
-expect_orderly_end() { # what ended it, the exit status expected
+# Waits for the end; then the selection is saved and nothing of ours is left but the folder of
+# the paint program (running, or "lost" with the display), which goes once that program ends.
+expect_orderly_end() { # what ended it, the exit status expected, running or lost
     expect_end "$pid" "$2" "$1"
     [ "$(selected)" = 1 ] || e2e_fail "$1: the selection was not saved"
-    # The private work folder and the edit folders, both "lumicade-…" in TMPDIR.
-    left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'lumicade-*' | wc -l)
-    [ "$left" = 0 ] || e2e_fail "$1: $left folder(s) of ours left in the temporary folder"
+    # The private work folder, "lumicade-…" in TMPDIR beside the edit folders.
+    left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'lumicade-*' ! -name 'lumicade-edit-*' |
+        wc -l)
+    [ "$left" = 0 ] || e2e_fail "$1: $left work folder(s) of ours left in the temporary folder"
+    # A paint program that lost its display may have ended by itself.
+    [ "$3" = lost ] || edit_folder || e2e_fail "$1: the folder of the running paint program went"
+    kill "$editor" 2>/dev/null || true
+    wait_for "the edit folder to go after the paint program" no_edit_folder
     echo "$1: ended in order"
     # Back to the first folder for the next round.
     printf '\0\0' | dd of="$work/app/FOLFIL.dat" bs=1 count=2 conv=notrunc status=none
@@ -67,7 +75,7 @@ expect_orderly_end() { # what ended it, the exit status expected
 for signal in TERM INT HUP; do
     start_and_edit
     kill -s "$signal" "$pid"
-    expect_orderly_end "SIG$signal" 0
+    expect_orderly_end "SIG$signal" 0 running
 done
 
 # A display that goes away: the toolkit ends the process (status 1), as far as it can in order.
@@ -77,5 +85,5 @@ wait_for "a second X server" test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")"
 start_and_edit
 kill "$xserver"
-expect_orderly_end "a lost display" 1
+expect_orderly_end "a lost display" 1 lost
 echo "end signals end to end: passed"
