@@ -6,8 +6,10 @@
 # RGB through each library, one thread each, in 5 interleaved rounds; avifdec to y4m (no RGB
 # conversion), one at a time, runs beside them for scale.
 set -euo pipefail
-cd "$(dirname "$0")"
 work=${1:-$(mktemp -d)}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+cd "$(dirname "$0")"
 photos=/usr/share/backgrounds/mate/nature
 [ -d "$photos" ] || { echo "needs the package mate-backgrounds" >&2; exit 2; }
 mkdir -p "$work/src" "$work/page"
