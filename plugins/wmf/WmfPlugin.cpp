@@ -1,14 +1,19 @@
 // Windows metafiles through libwmf: the picture drawn at its own size (96 pixels per inch of
 // its frame, smaller for a frame of more than 4 megapixels) on white, as 24-bit pictures. libwmf
 // draws into a PNG in memory (its own picture could not be given back: it exports no way to free
-// it). libwmf keeps state it does not document as safe across threads, so this plug-in stays on the
-// thread that draws pages.
+// it). libwmf keeps state it does not document as safe across threads: one call at a time uses
+// it, so the host may call the plug-in from any thread. Drawing has a time limit, and fonts are
+// kept within the frame: a metafile of a few records must not take minutes.
 #include "common/Plugin.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <memory>
+#include <mutex>
 #include <png.h>
 
 namespace plugin {
@@ -19,6 +24,13 @@ constexpr double PixelsPerInch = 96;
 // A frame larger than this at 96 pixels per inch (an A4 page is 0.9 megapixels) is drawn smaller,
 // to this many pixels: metafile drawing is slow.
 constexpr double MaxPixels = 4.0 * 1024 * 1024;
+// A metafile still drawing after this long is given up.
+constexpr auto DrawingLimit = std::chrono::seconds(5);
+
+std::mutex& libraryInUse() {
+    static std::mutex m;
+    return m;
+}
 
 // A placeable metafile (with its frame) or a bare one (memory or disk kind, header of 9 words).
 bool supported(const std::uint8_t* h, std::size_t n) {
@@ -62,6 +74,65 @@ bool countsFit(Bytes in) {
     return r.ok() && largestRecord * 2 <= in.size && objects * 6 <= in.size;
 }
 
+// The records after the metafile's header, each handed to `each` with its function and the
+// offset and length of its parameters.
+template <typename Each> void forEachRecord(Bytes in, Each each) {
+    const bool placeable = Reader(in).le32() == 0x9AC6CDD7;
+    std::size_t at = placeable ? 22 : 0;
+    Reader header(in, at + 2);
+    at += std::size_t(header.le16()) * 2;
+    while (header.ok() && at + 6 <= in.size) {
+        Reader r(in, at);
+        const std::uint64_t bytes = std::uint64_t(r.le32()) * 2;
+        const std::uint16_t function = r.le16();
+        if (function == 0 || bytes < 6 || bytes > in.size - at)
+            return;
+        each(function, at + 6, std::size_t(bytes - 6));
+        at += std::size_t(bytes);
+    }
+}
+
+int s16(const std::uint8_t* p) {
+    return std::int16_t(p[0] | p[1] << 8);
+}
+
+// The largest extent the metafile gives its drawing in its own units, by its frame and its
+// window extents; 0 when it gives none.
+int statedExtent(Bytes in) {
+    int extent = 0;
+    if (Reader(in).le32() == 0x9AC6CDD7 && in.size >= 14) {
+        const std::uint8_t* f = in.data + 6;
+        extent = std::max(std::abs(s16(f + 4) - s16(f)), std::abs(s16(f + 6) - s16(f + 2)));
+    }
+    forEachRecord(in, [&](std::uint16_t function, std::size_t at, std::size_t n) {
+        if (function == 0x020C && n >= 4) // window extent: height, width
+            extent =
+                std::max({extent, std::abs(s16(in.data + at)), std::abs(s16(in.data + at + 2))});
+    });
+    return extent;
+}
+
+// Fonts taller than twice the drawing's extent show nothing more than one that tall, but libwmf
+// renders their glyphs whole: their height is brought down to that.
+void boundFonts(std::vector<std::uint8_t>& file, int extent) {
+    const int tallest = std::clamp(2 * extent, 1, 32767);
+    forEachRecord(Bytes{file.data(), file.size()},
+                  [&](std::uint16_t function, std::size_t at, std::size_t n) {
+                      std::uint8_t* p = file.data() + at;
+                      if (function != 0x02FB || n < 2 || std::abs(s16(p)) <= tallest) // font
+                          return;
+                      const auto bounded = std::uint16_t(s16(p) < 0 ? -tallest : tallest);
+                      p[0] = std::uint8_t(bounded);
+                      p[1] = std::uint8_t(bounded >> 8);
+                  });
+}
+
+// libwmf asks after every record whether to go on.
+int overTime(void* deadline, float) {
+    return std::chrono::steady_clock::now() >
+           *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+}
+
 // The metafile read and measured: its frame (or the extent of its drawing, when it has none) and
 // its size in pixels.
 std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsigned& h) {
@@ -97,6 +168,7 @@ std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsi
 }
 
 std::int32_t info(Bytes in, PluginPictureInfo& out) {
+    const std::lock_guard<std::mutex> lock(libraryInUse());
     Api api;
     wmfD_Rect frame{};
     unsigned w = 0, h = 0;
@@ -139,11 +211,20 @@ std::int32_t decodePng(const std::uint8_t* png, std::size_t bytes, Picture& pic)
 }
 
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
+    const std::lock_guard<std::mutex> lock(libraryInUse());
+    std::vector<std::uint8_t> file(in.data, in.data + in.size);
+    const int stated = statedExtent(in);
+    if (stated > 0)
+        boundFonts(file, stated);
     Api api;
     wmfD_Rect frame{};
     unsigned w = 0, h = 0;
-    if (const std::int32_t r = openScanned(in, api, frame, w, h); r != PLUGIN_OK)
+    if (const std::int32_t r = openScanned({file.data(), file.size()}, api, frame, w, h);
+        r != PLUGIN_OK)
         return r;
+    if (stated == 0) // a bare metafile is measured in its own units
+        boundFonts(file, int(std::min(32767.0f,
+                                      std::max(frame.BR.x - frame.TL.x, frame.BR.y - frame.TL.y))));
     wmf_gd_t* device = WMF_GD_GetData(api.get());
     if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0)
         return PLUGIN_ERR_UNSUPPORTED;
@@ -152,6 +233,8 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     device->bbox = frame;
     device->width = w;
     device->height = h;
+    auto deadline = std::chrono::steady_clock::now() + DrawingLimit;
+    wmf_status_function(api.get(), &deadline, overTime);
     if (wmf_play(api.get(), 0, &frame) != wmf_E_None || device->memory == nullptr)
         return PLUGIN_ERR_CORRUPT;
     const auto* png = reinterpret_cast<const std::uint8_t*>(device->memory);
@@ -162,8 +245,14 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
 
 } // namespace
 
-const Format ThisFormat = {
-    "Windows metafile through libwmf", "*.wmf", "WMF", supported, info, decode, 0, false,
-    PLUGIN_FLAG_INFO_DESCRIBES};
+const Format ThisFormat = {"Windows metafile through libwmf",
+                           "*.wmf",
+                           "WMF",
+                           supported,
+                           info,
+                           decode,
+                           0,
+                           false,
+                           PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES};
 
 } // namespace plugin

@@ -138,13 +138,13 @@ TEST_F(HostFixture, PluginDecodesAreAdmittedAtWhatThePluginHolds) {
 TEST_F(HostFixture, WorkersTakeThreadSafePluginsOnly) {
     imaging::PluginCache& plugins = app_->imaging.Loader.Plugins;
     const std::vector<std::string>& folders = app_->folders.Work.pluginFolders;
-    for (const char* name : {"ifheif.spi", "ifwebp.spi", "ifjxl.spi", "ifraw.spi"}) {
+    for (const char* name : {"ifheif.spi", "ifwebp.spi", "ifjxl.spi", "ifraw.spi", "ifWMF.spi"}) {
         const imaging::PluginModule* p = plugins.find(folders, name);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_TRUE(p->threadSafe()) << name;
         EXPECT_TRUE(p->makesThumbnails()) << name;
     }
-    for (const char* name : {"ifTGA.spi", "ifTIFF6.spi", "ifWMF.spi"}) {
+    for (const char* name : {"ifTGA.spi", "ifTIFF6.spi"}) {
         const imaging::PluginModule* p = plugins.find(folders, name);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_FALSE(p->threadSafe()) << name;

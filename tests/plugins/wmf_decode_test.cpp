@@ -1,7 +1,9 @@
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
+#include "support/AllocationMeter.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace plugintest {
 namespace {
@@ -81,8 +83,8 @@ TEST(WmfPlugin, DrawsAtItsOwnSizeOnWhite) {
     EXPECT_EQ(d.pixel(40, 25), 0xFF0000u);
     EXPECT_EQ(d.pixel(5, 5), 0xFFFFFFu);
     EXPECT_EQ(d.pixel(90, 45), 0xFFFFFFu);
-    // libwmf is not known to be safe across threads: the plug-in says it is not.
-    EXPECT_EQ(wmf().flags() & PLUGIN_FLAG_THREAD_SAFE, 0u);
+    // libwmf is used by one call at a time: the plug-in may be called from any thread.
+    EXPECT_NE(wmf().flags() & PLUGIN_FLAG_THREAD_SAFE, 0u);
 }
 
 TEST(WmfPlugin, HostileFilesAreRefused) {
@@ -105,6 +107,32 @@ TEST(WmfPlugin, HostileFilesAreRefused) {
     for (const auto& c : cases)
         expectRefused(wmf(), c.file, c.what);
     expectTruncationsRefused(wmf(), good, 40);
+}
+
+// Text in a font of the given height on a 100 x 50 frame.
+Bytes textInFont(int height) {
+    WmfWriter m;
+    m.record(0x02FB, {std::uint16_t(height), 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8,
+                      'i' | 'a' << 8, 'l', 0});    // font "Arial"
+    m.record(0x012D, {0});                         // select it
+    m.record(0x0521, {2, 'W' | 'g' << 8, 40, 10}); // "Wg" at (10, 40)
+    return m.bytes(100, 50, 96, 1);
+}
+
+TEST(WmfPlugin, AFontFarTallerThanTheFrameCostsNoMoreThanTheFrame) {
+    ASSERT_TRUE(wmf().loaded());
+    for (const int height : {30, -32000, 32000}) {
+        SCOPED_TRACE(height);
+        std::optional<testsupport::AllocationMeter> meter;
+        if (testsupport::AllocationMeter::available())
+            meter.emplace();
+        const Decoded d = wmf().decode(textInFont(height));
+        ASSERT_EQ(d.result, PLUGIN_OK);
+        EXPECT_EQ(d.width, 100);
+        if (meter) {
+            EXPECT_LT(meter->peak(), std::size_t(32) << 20);
+        }
+    }
 }
 
 } // namespace
