@@ -4,11 +4,14 @@
 #include "common/Plugin.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 struct PluginMemory {
@@ -22,20 +25,93 @@ namespace {
 // Files beyond this are not read into memory.
 constexpr std::int64_t MaxInputBytes = std::int64_t(1) << 30;
 
-class File {
+// A descriptor closed at the end of its scope.
+class Descriptor {
 public:
-    explicit File(const char* path) : f_(std::fopen(path, "rb")) {}
-    ~File() {
-        if (f_ != nullptr)
-            std::fclose(f_);
+    explicit Descriptor(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    std::FILE* get() const { return f_; }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
 
 private:
-    std::FILE* f_;
+    int fd_;
 };
+
+// Memory for a file's bytes that costs only the pages written: a hole of a sparse file stays
+// unwritten and reads as zeros, so a file padded to a gigabyte costs what it really holds.
+class Block {
+public:
+    Block() = default;
+    ~Block() { release(); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    bool allocate(std::size_t bytes) {
+        release();
+        if (bytes == 0)
+            return true;
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        data_ = static_cast<std::uint8_t*>(p);
+        size_ = bytes;
+        return true;
+    }
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    void release() {
+        if (data_ != nullptr)
+            munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Reads [from, from + bytes) of the file into `to`; false on a read error or an early end.
+bool readRange(int fd, std::int64_t from, std::uint8_t* to, std::size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t n = pread(fd, to, bytes, off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        to += n;
+        from += n;
+        bytes -= std::size_t(n);
+    }
+    return true;
+}
+
+// Reads the file's data from `start` on into the block, skipping its holes where the file system
+// tells where they are.
+bool readData(int fd, std::int64_t start, Block& block) {
+    const std::int64_t end = start + std::int64_t(block.size());
+    for (std::int64_t at = start; at < end;) {
+        off_t data = lseek(fd, off_t(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            return true; // only a hole is left
+        if (data < 0)
+            data = off_t(at); // no hole information: everything is data
+        if (data >= end)
+            return true;
+        off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > end)
+            hole = off_t(end);
+        if (!readRange(fd, data, block.data() + (data - start), std::size_t(hole - data)))
+            return false;
+        at = hole;
+    }
+    return true;
+}
 
 // The input of a call: a view of the caller's memory, or the file's bytes from the offset on,
 // no more than `limit` of them when that is not 0.
@@ -61,9 +137,9 @@ public:
 
 private:
     std::int32_t readFile(const char* path, std::int64_t offset, std::size_t limit) {
-        File file(path);
+        const Descriptor file(path);
         struct stat st {};
-        if (file.get() == nullptr || fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
             return PLUGIN_ERR_READ;
         if (offset > st.st_size)
             return PLUGIN_ERR_CORRUPT;
@@ -73,19 +149,15 @@ private:
             size = std::min(size, std::int64_t(limit));
         else if (size > MaxInputBytes)
             return PLUGIN_ERR_NO_MEMORY;
-        try {
-            data_.resize(std::size_t(size));
-        } catch (const std::bad_alloc&) {
+        if (!data_.allocate(std::size_t(size)))
             return PLUGIN_ERR_NO_MEMORY;
-        }
-        if (fseeko(file.get(), off_t(offset), SEEK_SET) != 0 ||
-            std::fread(data_.data(), 1, data_.size(), file.get()) != data_.size())
+        if (!readData(file.get(), offset, data_))
             return PLUGIN_ERR_READ;
         bytes_ = {data_.data(), data_.size()};
         return PLUGIN_OK;
     }
 
-    std::vector<std::uint8_t> data_;
+    Block data_;
     Bytes bytes_;
     std::uint64_t total_ = 0;
 };

@@ -283,6 +283,35 @@ TEST(TgaLargeFile, InfoFromTheHeaderAlone) {
     EXPECT_FALSE(b);
 }
 
+// The resident memory of the process in kB: now, or the most it has had since the peak was
+// reset.
+long residentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// A picture padded to most of what a plug-in reads (sparse, so it costs no disk): the file's
+// holes are not read into memory.
+TEST(TgaLargeFile, ASparseFileCostsWhatItHolds) {
+    TgaSpec s;
+    s.pixels = pattern(s.width, s.height, 0xFFFFFF);
+    TempFolder dir;
+    const std::string file = dir.write("padded.tga", makeTga(s));
+    std::filesystem::resize_file(file, std::uintmax_t(900) << 20);
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
+    const long before = residentKb("VmRSS:");
+    imaging::PluginBlock d, b;
+    ASSERT_EQ(tga->getPicture(file, d, b), PLUGIN_OK);
+    const long peak = residentKb("VmHWM:");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, 100 * 1024) << "kB more at the peak";
+}
+
 TEST(TgaInterface, IdentifiesItselfAndJudgesFiles) {
     auto tga = openTga();
     ASSERT_TRUE(tga);
