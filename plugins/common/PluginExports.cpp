@@ -132,7 +132,8 @@ public:
     }
 
     Bytes bytes() const { return bytes_; }
-    // The bytes of the input from the offset on, of which bytes() may hold only the first.
+    // The memory reading the whole input from the offset on holds (of which bytes() may hold
+    // only the first): the file's bytes, its holes left out.
     std::uint64_t total() const { return total_; }
 
 private:
@@ -144,7 +145,7 @@ private:
         if (offset > st.st_size)
             return PLUGIN_ERR_CORRUPT;
         std::int64_t size = st.st_size - offset;
-        total_ = std::uint64_t(size);
+        total_ = std::uint64_t(std::min<std::int64_t>(size, std::int64_t(st.st_blocks) * 512));
         if (limit != 0)
             size = std::min(size, std::int64_t(limit));
         else if (size > MaxInputBytes)

@@ -310,6 +310,11 @@ TEST(TgaLargeFile, ASparseFileCostsWhatItHolds) {
     const long peak = residentKb("VmHWM:");
     ASSERT_GT(before, 0);
     EXPECT_LT(peak - before, 100 * 1024) << "kB more at the peak";
+    // A page's decode-ahead is told the same.
+    PluginPictureInfo info{};
+    std::uint64_t cost = 0;
+    ASSERT_EQ(tga->getThumbnailCost(file, 16, 16, info, cost), PLUGIN_OK);
+    EXPECT_LT(cost, std::uint64_t(1) << 20);
 }
 
 TEST(TgaInterface, IdentifiesItselfAndJudgesFiles) {
