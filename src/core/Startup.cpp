@@ -11,6 +11,7 @@
 #include "folders/WorkFiles.h"
 #include "imaging/Palettes.h"
 #include "imaging/PluginNotice.h"
+#include "info/CommentStore.h"
 #include "info/Forms.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
@@ -194,6 +195,7 @@ void STARTUP(App& app, const FileLocations& places, bool showRemembered) {
     NOTICEWINDOW(app);
     PLUGCHECK(app);
     app.tk.show(folderWindow(app));
+    COMMENTCHECK(app);
     fillFolderList(app, showRemembered);
 }
 

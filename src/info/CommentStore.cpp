@@ -1,9 +1,12 @@
 #include "info/CommentStore.h"
 
 #include "core/App.h"
+#include "folders/Recovery.h"
+#include "info/CommentStoreCommit.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
+#include "ui/Toolkit.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +31,13 @@ constexpr std::size_t kLengthAt = 261;
 constexpr std::size_t kMaxKey = kKeyField - 1; // the field keeps room for the NUL
 constexpr std::size_t kRolloverSize = 5'000'000;
 constexpr std::size_t kRunGap = 16; // records passed over rather than read separately
+// Far above any store the program writes (a comment box holds 32767 characters, a data file is
+// left past 5,000,000 bytes): anything larger is not ours, and is never read whole.
+constexpr std::size_t kMaxRecords = 250'000;
+constexpr std::uint64_t kMaxDirectory = kHeaderSize + kRecordSize * kMaxRecords;
+constexpr std::uint64_t kMaxLengths = 2 * kMaxRecords;
+constexpr std::uint64_t kMaxDataFile = std::uint64_t{64} << 20;
+constexpr std::size_t kMaxText = std::size_t{8} << 20;
 
 using Record = std::array<std::uint8_t, kRecordSize>;
 
@@ -188,15 +198,42 @@ private:
     std::size_t count_ = 0;
 };
 
-Bytes readIfExists(const std::string& path) {
-    return platform::fileExists(path) ? platform::readFile(path) : Bytes{};
+// A store file larger than the store can be: the change is refused, a look-up finds nothing.
+struct StoreTooLarge {
+    std::string path;
+};
+
+// The whole file, or none when it is missing; a file above limit is refused unread.
+std::optional<Bytes> readBounded(const std::string& path, std::uint64_t limit) {
+    const PositionalFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    const auto size = file.size();
+    if (!size)
+        return std::nullopt;
+    if (*size > limit)
+        throw StoreTooLarge{path};
+    Bytes out(static_cast<std::size_t>(*size));
+    out.resize(file.readAt(0, out.data(), out.size()));
+    return out;
+}
+
+void refuseAbove(const std::string& path, std::uint64_t limit) {
+    const PositionalFile file(path);
+    if (file.exists() && file.size().value_or(0) > limit)
+        throw StoreTooLarge{path};
+}
+
+Bytes readIfExists(const std::string& path, std::uint64_t limit) {
+    return readBounded(path, limit).value_or(Bytes{});
 }
 
 // The text a record points to; none when the record points outside its data file.
 std::optional<Bytes> recordText(const CommentState& s, const Record& r) {
     const std::int32_t offset = offsetOf(r);
     const std::int32_t length = lengthOf(r);
-    if (!validDigit(r[kDigitAt]) || offset < 0 || length < 0)
+    if (!validDigit(r[kDigitAt]) || offset < 0 || length < 0 ||
+        static_cast<std::size_t>(length) > kMaxText)
         return std::nullopt;
     return readExactly(dataPath(s, digitOf(r)), static_cast<std::uint64_t>(offset),
                        static_cast<std::size_t>(length));
@@ -227,9 +264,12 @@ std::size_t runEnd(const std::vector<std::size_t>& candidates, std::size_t k) {
 
 // The first record keyed by path. The length index filters; only candidates are read.
 std::optional<Match> findRecord(const CommentState& s, const std::string& path) {
-    if (!keyFits(path) || !platform::fileExists(lengthPath(s)))
+    if (!keyFits(path))
         return std::nullopt;
-    const auto candidates = candidatesOfLength(platform::readFile(lengthPath(s)), path.size());
+    const auto lengths = readBounded(lengthPath(s), kMaxLengths);
+    if (!lengths)
+        return std::nullopt;
+    const auto candidates = candidatesOfLength(*lengths, path.size());
     RecordWindow window(dirPath(s));
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         const std::size_t i = candidates[k];
@@ -247,16 +287,20 @@ std::optional<Match> findRecord(const CommentState& s, const std::string& path) 
     return std::nullopt;
 }
 
-// The whole store in memory, for the routines that change it. Records without a length entry
-// and length entries without a record (a damaged pair of files) are left out, so that the two
-// files grow together again from the next new record on.
+// The whole store in memory, for the routines that change it. A store whose parts disagree (a
+// length index missing, cut or out of step with the directory, a directory cut inside a record)
+// is rebuilt from what can be read: the directory holds the keys, so the length index follows
+// from it; damaged files are kept aside before anything is written over them.
 struct Store {
-    bool existed = false; // "FILNM_LNG" was there
+    bool existed = false;        // there was a store: a length index or directory records
+    bool lengthsPresent = false; // "FILNM_LNG" was there
+    bool rebuilt = false;        // the files disagreed and were put in step again
     Bytes lengthsRead;
     Bytes lengths;
     char digit = '0';
     std::int32_t headerLength = 0;
     std::vector<Record> records;
+    std::vector<std::string> damaged; // store files the rebuilt store no longer matches
 
     std::optional<std::size_t> find(const std::string& path) const {
         for (std::size_t i = 0; i < records.size(); ++i)
@@ -267,70 +311,119 @@ struct Store {
     }
 };
 
+bool released(const Record& r) {
+    return r[0] == 0;
+}
+
+// The byte length of a record's key; for a released record the length its key had.
+std::size_t keyLength(const Record& r) {
+    const auto* key = reinterpret_cast<const char*>(r.data());
+    return released(r) ? 1 + strnlen(key + 1, kKeyField - 1) : strnlen(key, kKeyField);
+}
+
+// A directory without its header: the current data file is the highest one in use, its length
+// the end of its last text.
+void deriveHeader(Store& st) {
+    for (const Record& r : st.records)
+        if (validDigit(r[kDigitAt]) && digitOf(r) > st.digit)
+            st.digit = digitOf(r);
+    for (const Record& r : st.records)
+        if (digitOf(r) == st.digit && offsetOf(r) >= 0 && lengthOf(r) >= 0)
+            st.headerLength = std::max<std::int32_t>(
+                st.headerLength, static_cast<std::int32_t>(std::min<std::int64_t>(
+                                     std::int64_t{offsetOf(r)} + lengthOf(r), INT32_MAX)));
+}
+
+// The length index the directory's records call for; entries of released records are kept.
+void rebuildLengths(Store& st) {
+    const std::size_t entries = st.lengthsRead.size() / 2;
+    st.lengths.assign(2 * st.records.size(), 0);
+    for (std::size_t i = 0; i < st.records.size(); ++i) {
+        const Record& r = st.records[i];
+        const bool keep = i < entries && released(r);
+        putI16(&st.lengths[2 * i],
+               keep ? static_cast<std::uint16_t>(getI16(&st.lengthsRead[2 * i])) : keyLength(r));
+    }
+}
+
 Store loadStore(const CommentState& s) {
     Store st;
-    st.existed = platform::fileExists(lengthPath(s));
-    if (!st.existed)
+    const auto lengthsFile = readBounded(lengthPath(s), kMaxLengths);
+    const Bytes dir = readIfExists(dirPath(s), kMaxDirectory);
+    const std::size_t dirRecords =
+        dir.size() >= kHeaderSize ? (dir.size() - kHeaderSize) / kRecordSize : 0;
+    st.lengthsPresent = lengthsFile.has_value();
+    st.existed = st.lengthsPresent || dirRecords > 0;
+    if (!st.existed) {
+        // A data file without any index: kept aside before the first comment begins a new one.
+        if (!readIfExists(dataPath(s, '0'), kMaxDataFile).empty())
+            st.damaged.push_back("COM_DAT0");
         return st;
-    st.lengthsRead = platform::readFile(lengthPath(s));
-    const Bytes dir = readIfExists(dirPath(s));
-    std::size_t dirRecords = 0;
+    }
+    st.lengthsRead = lengthsFile.value_or(Bytes{});
+    st.records.resize(dirRecords);
+    for (std::size_t i = 0; i < dirRecords; ++i)
+        std::copy_n(&dir[kHeaderSize + kRecordSize * i], kRecordSize, st.records[i].begin());
     if (dir.size() >= kHeaderSize) {
         if (validDigit(dir[0]))
             st.digit = static_cast<char>(dir[0]);
         st.headerLength = getI32(&dir[1]);
-        dirRecords = (dir.size() - kHeaderSize) / kRecordSize;
+    } else {
+        deriveHeader(st);
     }
-    const std::size_t n = std::min(st.lengthsRead.size() / 2, dirRecords);
-    st.lengths.assign(st.lengthsRead.begin(), st.lengthsRead.begin() + 2 * n);
-    st.records.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        std::copy_n(&dir[kHeaderSize + kRecordSize * i], kRecordSize, st.records[i].begin());
+    rebuildLengths(st);
+    if (st.lengthsPresent && st.lengths != st.lengthsRead)
+        st.damaged.push_back("FILNM_LNG");
+    if (!dir.empty() && dir.size() != kHeaderSize + kRecordSize * dirRecords)
+        st.damaged.push_back("COM_DIR");
+    st.rebuilt = !st.lengthsPresent || !st.damaged.empty();
     return st;
 }
 
-void syncFolder(const std::string& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // durability of the renames; nothing to report if the folder refuses
-        ::close(fd);
-    }
-}
+// What a rebuild has to tell the user, gathered while someone listens (the App forms, the
+// start-up check); a rebuild nobody listens to is told by the next check.
+struct RepairNews {
+    bool rebuilt = false;
+    std::vector<std::string> keptAside;
+};
 
-// The files of one change are first written in full beside their targets ("COM_DIR~" ...), and
-// only then put in place, one rename after the other: a failure while writing (a full disk, an
-// interruption) leaves the whole store as it was, and a retry starts from a sound store.
-class StagedWrites {
+thread_local RepairNews* listener = nullptr;
+
+class ListenForRepairs {
 public:
-    StagedWrites() = default;
-    StagedWrites(const StagedWrites&) = delete;
-    StagedWrites& operator=(const StagedWrites&) = delete;
-    ~StagedWrites() {
-        for (const auto& f : staged_)
-            ::unlink(f.temp.c_str());
-    }
+    ListenForRepairs() : outer_(listener) { listener = &news_; }
+    ~ListenForRepairs() { listener = outer_; }
+    ListenForRepairs(const ListenForRepairs&) = delete;
+    ListenForRepairs& operator=(const ListenForRepairs&) = delete;
 
-    void stage(const std::string& target, const Bytes& bytes) {
-        staged_.push_back({target + "~", target});
-        platform::writeFileAtomic(staged_.back().temp, bytes);
-    }
-
-    void commit(const std::string& folder) {
-        for (const auto& f : staged_)
-            if (::rename(f.temp.c_str(), f.target.c_str()) != 0)
-                platform::throwErrno("rename", f.target);
-        staged_.clear();
-        syncFolder(folder);
-    }
+    std::optional<CommentNotice> notice() const;
 
 private:
-    struct Staged {
-        std::string temp;
-        std::string target;
-    };
-    std::vector<Staged> staged_;
+    RepairNews news_;
+    RepairNews* outer_;
 };
+
+// A free name beside the damaged file that says what it is.
+std::string asideName(const std::string& path) {
+    std::string name = path + ".damaged";
+    for (int n = 2; platform::fileExists(name) || platform::folderExists(name); ++n)
+        name = path + ".damaged-" + std::to_string(n);
+    return name;
+}
+
+// Keeps a copy of every damaged file before the change writes over it.
+void keepDamagedAside(const CommentState& s, const Store& st) {
+    std::vector<std::string> kept;
+    for (const auto& name : st.damaged) {
+        const std::string aside = asideName(s.folder + name);
+        platform::copyFile(s.folder + name, aside);
+        kept.push_back(aside);
+    }
+    if ((!st.rebuilt && kept.empty()) || !listener)
+        return;
+    listener->rebuilt = true;
+    listener->keptAside.insert(listener->keptAside.end(), kept.begin(), kept.end());
+}
 
 Bytes directoryBytes(const Store& st) {
     Bytes dir(kHeaderSize + kRecordSize * st.records.size());
@@ -346,15 +439,17 @@ struct DataFile {
     const Bytes* bytes = nullptr;
 };
 
-// Writes the directory, the length index when it changed, and the data file given.
+// Writes the directory, the length index when it changed, and the data file given, as one
+// commit; damaged files are kept aside first.
 void writeStore(const CommentState& s, const Store& st, DataFile data = {}) {
-    StagedWrites writes;
+    keepDamagedAside(s, st);
+    commentstore::StagedCommit writes(s.folder);
     if (data.bytes)
-        writes.stage(dataPath(s, data.digit), *data.bytes);
-    writes.stage(dirPath(s), directoryBytes(st));
-    if (!st.existed || st.lengths != st.lengthsRead)
-        writes.stage(lengthPath(s), st.lengths);
-    writes.commit(s.folder);
+        writes.stage(std::string("COM_DAT") + data.digit, *data.bytes);
+    writes.stage("COM_DIR", directoryBytes(st));
+    if (!st.lengthsPresent || st.lengths != st.lengthsRead)
+        writes.stage("FILNM_LNG", st.lengths);
+    writes.commit();
 }
 
 bool isEmptied(const Bytes& text) {
@@ -369,9 +464,11 @@ CommentResult replaceText(const CommentState& s, Store& st, std::size_t i, const
     Record& r = st.records[i];
     const char digit = digitOf(r);
     const auto offset = static_cast<std::size_t>(offsetOf(r));
-    const Bytes data = platform::readFile(dataPath(s, digit));
+    const Bytes data = readIfExists(dataPath(s, digit), kMaxDataFile);
     if (offset + old.size() > data.size())
         return CommentResult::NothingStored; // the file shrank since the look-up
+    if (data.size() - old.size() + fresh.size() > kMaxDataFile)
+        return CommentResult::TooLarge;
     Bytes content(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(offset));
     content.insert(content.end(), fresh.begin(), fresh.end());
     content.insert(content.end(), data.begin() + static_cast<std::ptrdiff_t>(offset + old.size()),
@@ -391,15 +488,19 @@ CommentResult replaceText(const CommentState& s, Store& st, std::size_t i, const
 
 CommentResult addRecord(const CommentState& s, Store& st, const std::string& path,
                         const std::string& text) {
+    if (st.records.size() >= kMaxRecords)
+        return CommentResult::TooLarge;
     char digit = st.digit;
-    // The first comment ever begins a new "COM_DAT0", whatever an old store left behind.
-    Bytes data = st.existed ? readIfExists(dataPath(s, digit)) : Bytes{};
+    // The first comment ever begins a new "COM_DAT0" (an old one was kept aside).
+    Bytes data = st.existed ? readIfExists(dataPath(s, digit), kMaxDataFile) : Bytes{};
     if (data.size() > kRolloverSize) {
         if (digit == '9')
             return CommentResult::StoreFull;
         ++digit;
-        data = readIfExists(dataPath(s, digit));
+        data = readIfExists(dataPath(s, digit), kMaxDataFile);
     }
+    if (data.size() + text.size() > kMaxDataFile)
+        return CommentResult::TooLarge;
     // The text goes at the true end of the data file, which the header's length matches in a
     // sound store; bytes left there by an interrupted save are passed over.
     Record r{};
@@ -420,93 +521,189 @@ CommentResult addRecord(const CommentState& s, Store& st, const std::string& pat
 
 // Another program may change the store at the same time: a look-up reads under a shared lock of
 // the store's folder, and a change reads, changes and writes under an exclusive one, so that no
-// change is built on files another change is replacing.
-platform::FolderLock readLock(const CommentState& s) {
-    return {s.folder, platform::FolderLock::Kind::Shared};
-}
-platform::FolderLock changeLock(const CommentState& s) {
-    return {s.folder, platform::FolderLock::Kind::Exclusive};
-}
+// change is built on files another change is replacing. Whoever takes the lock first after a
+// change was cut short finishes or undoes it.
+class ChangeLock {
+public:
+    explicit ChangeLock(const CommentState& s)
+        : lock_(s.folder, platform::FolderLock::Kind::Exclusive) {
+        commentstore::settleCommit(s.folder);
+    }
+
+private:
+    platform::FolderLock lock_;
+};
+
+class ReadLock {
+public:
+    explicit ReadLock(const CommentState& s) {
+        for (;;) {
+            lock_.emplace(s.folder, platform::FolderLock::Kind::Shared);
+            if (!commentstore::commitPending(s.folder))
+                return;
+            lock_.reset();
+            try {
+                const ChangeLock settle(s);
+            } catch (const platform::PlatformError&) {
+                // A folder that refuses the roll-forward: read what is there.
+                lock_.emplace(s.folder, platform::FolderLock::Kind::Shared);
+                return;
+            }
+        }
+    }
+
+private:
+    std::optional<platform::FolderLock> lock_;
+};
 
 } // namespace
 
 std::optional<int> COMMENTFIND(const CommentState& store, const std::string& path) {
-    const platform::FolderLock lock = readLock(store);
-    const auto m = findRecord(store, path);
-    if (!m)
+    try {
+        const ReadLock lock(store);
+        const auto m = findRecord(store, path);
+        if (!m)
+            return std::nullopt;
+        return m->index;
+    } catch (const StoreTooLarge&) {
         return std::nullopt;
-    return m->index;
+    }
 }
 
 std::string COMMENTLOAD(const CommentState& store, const std::string& path) {
-    const platform::FolderLock lock = readLock(store);
-    const auto m = findRecord(store, path);
-    if (!m)
+    try {
+        const ReadLock lock(store);
+        const auto m = findRecord(store, path);
+        if (!m)
+            return {};
+        const auto text = recordText(store, m->record);
+        if (!text || isEmptied(*text))
+            return {};
+        return std::string(text->begin(), text->end());
+    } catch (const StoreTooLarge&) {
         return {};
-    const auto text = recordText(store, m->record);
-    if (!text || isEmptied(*text))
-        return {};
-    return std::string(text->begin(), text->end());
+    }
 }
 
 CommentResult COMMENTSAVE(const CommentState& store, const std::string& path,
                           const std::string& text) {
     if (!keyFits(path))
         return CommentResult::KeyRefused;
-    const platform::FolderLock lock = changeLock(store);
-    Store st = loadStore(store);
-    if (!st.existed && text.empty())
-        return CommentResult::NothingStored;
-    const auto i = st.find(path);
-    if (i) {
-        if (const auto old = recordText(store, st.records[*i]))
-            return replaceText(store, st, *i, *old, text);
+    if (text.size() > kMaxText)
+        return CommentResult::TooLarge;
+    try {
+        const ChangeLock lock(store);
+        Store st = loadStore(store);
+        if (!st.existed && text.empty())
+            return CommentResult::NothingStored;
+        const auto i = st.find(path);
+        if (i) {
+            if (const auto old = recordText(store, st.records[*i]))
+                return replaceText(store, st, *i, *old, text);
+        }
+        if (text.empty())
+            return CommentResult::NothingStored;
+        if (i)
+            release(st.records[*i]); // it points outside its data file: a new record takes it
+        return addRecord(store, st, path, text);
+    } catch (const StoreTooLarge&) {
+        return CommentResult::TooLarge;
     }
-    if (text.empty())
-        return CommentResult::NothingStored;
-    if (i)
-        release(st.records[*i]); // it points outside its data file: the new text gets a new record
-    return addRecord(store, st, path, text);
 }
 
 void COMMENTDROP(const CommentState& store, const std::string& path) {
-    const platform::FolderLock lock = changeLock(store);
-    if (!findRecord(store, path))
-        return;
-    Store st = loadStore(store);
-    const auto i = st.find(path);
-    if (!i)
-        return;
-    release(st.records[*i]);
-    writeStore(store, st);
+    try {
+        const ChangeLock lock(store);
+        if (!findRecord(store, path))
+            return;
+        Store st = loadStore(store);
+        const auto i = st.find(path);
+        if (!i)
+            return;
+        release(st.records[*i]);
+        writeStore(store, st);
+    } catch (const StoreTooLarge&) {
+        // Not a store of ours: nothing in it is released.
+    }
 }
 
 CommentResult COMMENTRENAME(const CommentState& store, const std::string& oldPath,
                             const std::string& newPath) {
-    const platform::FolderLock lock = changeLock(store);
-    if (!findRecord(store, oldPath))
-        return CommentResult::NothingStored;
-    Store st = loadStore(store);
-    const auto i = st.find(oldPath);
-    if (!i)
-        return CommentResult::NothingStored;
-    if (!keyFits(newPath)) {
-        release(st.records[*i]);
+    try {
+        const ChangeLock lock(store);
+        if (!findRecord(store, oldPath))
+            return CommentResult::NothingStored;
+        Store st = loadStore(store);
+        const auto i = st.find(oldPath);
+        if (!i)
+            return CommentResult::NothingStored;
+        if (!keyFits(newPath)) {
+            release(st.records[*i]);
+            writeStore(store, st);
+            return CommentResult::KeyRefused;
+        }
+        // A record left for the new path by a file that went away outside the program would
+        // come first in every look-up and hide the moved comment.
+        while (const auto stale = st.find(newPath)) {
+            if (*stale == *i)
+                break;
+            release(st.records[*stale]);
+        }
+        writeKey(st.records[*i], newPath);
+        putI16(&st.lengths[2 * *i], newPath.size());
         writeStore(store, st);
-        return CommentResult::KeyRefused;
+        return CommentResult::Stored;
+    } catch (const StoreTooLarge&) {
+        return CommentResult::TooLarge;
     }
-    // A record left for the new path by a file that went away outside the program would come
-    // first in every look-up and hide the moved comment.
-    while (const auto stale = st.find(newPath)) {
-        if (*stale == *i)
-            break;
-        release(st.records[*stale]);
-    }
-    writeKey(st.records[*i], newPath);
-    putI16(&st.lengths[2 * *i], newPath.size());
-    writeStore(store, st);
-    return CommentResult::Stored;
 }
+
+std::optional<CommentNotice> COMMENTCHECK(const CommentState& store) {
+    const ListenForRepairs listen;
+    try {
+        const ChangeLock lock(store);
+        std::vector<std::string> names = commentstore::storeFileNames();
+        for (const auto& name : commentstore::storeFileNames())
+            names.push_back(name + "~");
+        names.push_back(commentstore::commitRecordName());
+        platform::removeLeftoverTemps(store.folder, names);
+        for (char digit = '0'; digit <= '9'; ++digit)
+            refuseAbove(dataPath(store, digit), kMaxDataFile);
+        const Store st = loadStore(store);
+        if (st.existed && st.rebuilt)
+            writeStore(store, st);
+    } catch (const StoreTooLarge& e) {
+        return CommentNotice{"コメントファイル",
+                             e.path +
+                                 " はコメントファイルとしては大き過ぎるので、読み込みません。"};
+    }
+    return listen.notice();
+}
+
+namespace {
+
+std::optional<CommentNotice> ListenForRepairs::notice() const {
+    if (!news_.rebuilt)
+        return std::nullopt;
+    std::string text = "コメントファイルが壊れていたので、読める所から作り直しました。";
+    if (!news_.keptAside.empty()) {
+        text += "\r壊れたファイルは次の名前で残してあります:";
+        for (const auto& path : news_.keptAside)
+            text += "\r" + path;
+    }
+    return CommentNotice{"コメントファイルの修復", text};
+}
+
+// A change of the App forms tells a rebuild it made once, after the change.
+template <class Change> auto toldAfter(App& app, Change&& change) {
+    const ListenForRepairs listen;
+    const auto result = change();
+    if (const auto notice = listen.notice())
+        app.tk.messageBox(0, notice->text, notice->title);
+    return result;
+}
+
+} // namespace
 
 std::optional<int> COMMENTFIND(App& app, const std::string& path) {
     return COMMENTFIND(app.info.comments, path);
@@ -517,15 +714,24 @@ std::string COMMENTLOAD(App& app, const std::string& path) {
 }
 
 CommentResult COMMENTSAVE(App& app, const std::string& path, const std::string& text) {
-    return COMMENTSAVE(app.info.comments, path, text);
+    return toldAfter(app, [&] { return COMMENTSAVE(app.info.comments, path, text); });
 }
 
 void COMMENTDROP(App& app, const std::string& path) {
-    COMMENTDROP(app.info.comments, path);
+    toldAfter(app, [&] {
+        COMMENTDROP(app.info.comments, path);
+        return 0;
+    });
 }
 
 CommentResult COMMENTRENAME(App& app, const std::string& oldPath, const std::string& newPath) {
-    return COMMENTRENAME(app.info.comments, oldPath, newPath);
+    return toldAfter(app, [&] { return COMMENTRENAME(app.info.comments, oldPath, newPath); });
+}
+
+void COMMENTCHECK(App& app) {
+    std::optional<CommentNotice> notice;
+    if (ownFileStep(app, [&] { notice = COMMENTCHECK(app.info.comments); }) && notice)
+        app.tk.messageBox(0, notice->text, notice->title);
 }
 
 std::optional<CommentNotice> commentNotice(CommentResult result, const std::string& path) {
@@ -536,6 +742,10 @@ std::optional<CommentNotice> commentNotice(CommentResult result, const std::stri
     case CommentResult::KeyRefused:
         return CommentNotice{"コメント保存禁止",
                              path + " はパス名が長すぎるので、コメントを保存出来ません。"};
+    case CommentResult::TooLarge:
+        return CommentNotice{
+            "コメント保存禁止",
+            "コメントかコメントファイルが大き過ぎるので、コメントを保存出来ません。"};
     case CommentResult::Stored:
     case CommentResult::NothingStored:
         break;

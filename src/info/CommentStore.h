@@ -16,6 +16,7 @@ enum class CommentResult {
     NothingStored, // unchanged text, an empty text where there was none, or no comment to move
     StoreFull,     // a new comment would need an eleventh data file: refused, nothing written
     KeyRefused,    // the path cannot be a key (more than 255 bytes): refused, nothing kept for it
+    TooLarge,      // the text or a file of the store is larger than any store holds: refused
 };
 
 // What the window layer shows for a refused store (a message box with an OK button, no icon).
@@ -46,6 +47,14 @@ void COMMENTDROP(App& app, const std::string& path);
 CommentResult COMMENTRENAME(const CommentState& store, const std::string& oldPath,
                             const std::string& newPath);
 CommentResult COMMENTRENAME(App& app, const std::string& oldPath, const std::string& newPath);
+
+// Run once at start-up: finishes or undoes a change a crash cut short, removes what such a
+// change left, and rebuilds a store whose files disagree (damaged files are kept aside as
+// NAME.damaged). The notice tells the user what was rebuilt or refused, once.
+std::optional<CommentNotice> COMMENTCHECK(const CommentState& store);
+void COMMENTCHECK(App& app);
+
+// The App forms of the changes tell the user once of a rebuild they made.
 
 // The message for a refused result, none for the others; path is the key that was refused.
 std::optional<CommentNotice> commentNotice(CommentResult result, const std::string& path);

@@ -24,6 +24,8 @@ int COMMENTCOMMAND(const std::string& storeFolder, const std::vector<std::string
     const CommentState store{storeFolder};
     const std::string key = keyOf(args[0]);
     try {
+        if (const auto notice = COMMENTCHECK(store))
+            err << notice->title << ": " << notice->text << '\n';
         if (args.size() == 1) {
             out << COMMENTLOAD(store, key) << '\n';
             return 0;

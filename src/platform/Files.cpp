@@ -360,6 +360,48 @@ void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
     });
 }
 
+void writeNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned mode) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM)
+        throwErrno("write", path);
+    const int raw =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    if (raw < 0)
+        throwErrno("write", path);
+    Fd fd(raw);
+    if (mode != 0666 && ::fchmod(fd.get(), mode_t(mode)) != 0) // the old mode, umask aside
+        throwErrno("chmod", path);
+    writeAll(fd.get(), bytes.data(), bytes.size(), path);
+    if (::fsync(fd.get()) != 0)
+        throwErrno("fsync", path);
+    if (fd.close() != 0)
+        throwErrno("close", path);
+}
+
+namespace {
+
+// ".~" + one of the names + "." + eight hexadecimal digits + ".tmp", as createTempBeside names.
+bool isTempOf(const std::string& entry, const std::vector<std::string>& names) {
+    constexpr std::size_t kSuffix = 1 + 8 + 4;
+    if (entry.size() < 2 + kSuffix || entry.compare(0, 2, ".~") != 0 ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+        return false;
+    const std::string name = entry.substr(2, entry.size() - 2 - kSuffix);
+    const std::string hex = entry.substr(entry.size() - kSuffix + 1, 8);
+    const bool hexOnly = hex.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return hexOnly && entry[entry.size() - kSuffix] == '.' &&
+           std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+void removeLeftoverTemps(const std::string& folder, const std::vector<std::string>& names) {
+    if (!canListFolder(folder.empty() ? "." : folder))
+        return;
+    for (const DirEntry& e : listFolder(folder))
+        if (!e.isFolder && !e.isSymlink && isTempOf(e.name, names))
+            ::unlink((folder + e.name).c_str());
+}
+
 void copyFile(const std::string& from, const std::string& to, Durability durability) {
     const int raw = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw < 0)

@@ -73,6 +73,15 @@ enum class Durability { Synced, Deferred };
 void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      Durability durability = Durability::Synced);
 
+// Creates the file anew (an old file of the name is removed first; a link is never followed),
+// writes the bytes and flushes them to the disk before returning.
+void writeNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned mode);
+
+// Removes the temporary files that writeFileAtomic, cut short, left beside the given names in
+// folder. Only for a caller that holds the folder's exclusive lock, under which every such
+// write runs: then none of them is still being written.
+void removeLeftoverTemps(const std::string& folder, const std::vector<std::string>& names);
+
 // Copies contents, mode and time stamps into a temporary file beside the target, then renames it
 // over; on failure the temporary file is removed and an existing target is left as it was.
 void copyFile(const std::string& from, const std::string& to,

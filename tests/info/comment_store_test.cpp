@@ -1,6 +1,8 @@
 #include "info/CommentStore.h"
+#include "info/CommentStoreCommit.h"
 #include "platform/Error.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -403,4 +405,243 @@ TEST_F(CommentStoreTest, TwoProcessesSavingAtOnceKeepEveryComment) {
             EXPECT_EQ(load("/" + who + "/" + std::to_string(i) + ".jpg"), expected) << who << i;
         }
     }
+}
+
+namespace {
+
+int stopAtStep = 0;
+constexpr int kStopped = 42;
+
+void stopHere(int step) {
+    if (step == stopAtStep)
+        _exit(kStopped);
+}
+
+// Runs change in a child that is stopped dead after commit step `step` (no destructor, no
+// clean-up, as a kill would). False once the change has fewer steps.
+bool stoppedAt(int step, const std::function<void()>& change) {
+    const pid_t child = fork();
+    if (child == 0) {
+        stopAtStep = step;
+        commentstore::setCommitStepHook(stopHere);
+        try {
+            change();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the change failed";
+    return WEXITSTATUS(status) == kStopped;
+}
+
+std::string keyOf(int i) {
+    return "/p/" + std::to_string(i) + ".jpg";
+}
+
+} // namespace
+
+class CommentStoreCrashTest : public CommentStoreTest {
+protected:
+    static constexpr int kKeys = 12;
+
+    void fill() {
+        for (const auto& name : files())
+            fs::remove_all(dir_ / name);
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(save(keyOf(i), "comment " + std::to_string(i) + std::string(i, '+')),
+                      CommentResult::Stored);
+    }
+    // Every comment but the changed one reads back exactly; the changed one is old or new.
+    void expectIntact(int changed, const std::set<std::string>& allowed) {
+        for (int i = 0; i < kKeys; ++i) {
+            if (i != changed) {
+                EXPECT_EQ(load(keyOf(i)), "comment " + std::to_string(i) + std::string(i, '+'))
+                    << keyOf(i);
+            }
+        }
+        if (changed >= 0) {
+            EXPECT_TRUE(allowed.count(load(keyOf(changed)))) << load(keyOf(changed));
+        }
+    }
+};
+
+// A change stopped after any step of its commit: the next use of the store rolls it forward or
+// back, and no staged file or commit record is left once the store was used again.
+TEST_F(CommentStoreCrashTest, AChangeStoppedAtAnyStepLeavesTheOthersExact) {
+    const std::string old3 = "comment 3+++";
+    const std::string old5 = "comment 5+++++";
+    const std::string longer = "made much longer than before: " + std::string(40, 'B');
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+        int changed;                   // the key whose text may be either
+        std::set<std::string> allowed; // its old and its new text
+        std::string otherKey;          // a key the change adds or moves to
+        std::set<std::string> otherAllowed;
+    };
+    const std::vector<Change> changes = {
+        {"a middle comment made much longer",
+         [&] { save(keyOf(5), longer); },
+         5,
+         {old5, longer},
+         {},
+         {}},
+        {"a middle comment made shorter", [&] { save(keyOf(5), "s"); }, 5, {old5, "s"}, {}, {}},
+        {"a middle comment emptied", [&] { save(keyOf(5), ""); }, 5, {old5, ""}, {}, {}},
+        {"a new comment", [&] { save("/p/new.jpg", "new"); }, -1, {}, "/p/new.jpg", {"", "new"}},
+        {"a comment renamed",
+         [&] { COMMENTRENAME(store_, keyOf(3), "/p/moved.jpg"); },
+         3,
+         {old3, ""},
+         "/p/moved.jpg",
+         {"", old3}},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        int step = 1;
+        for (;; ++step) {
+            SCOPED_TRACE(step);
+            fill();
+            const bool stopped = stoppedAt(step, change.run);
+            expectIntact(change.changed, change.allowed);
+            if (!change.otherKey.empty()) {
+                EXPECT_TRUE(change.otherAllowed.count(load(change.otherKey)));
+            }
+            EXPECT_EQ(COMMENTCHECK(store_), std::nullopt);
+            EXPECT_EQ(files(), (std::set<std::string>{"FILNM_LNG", "COM_DIR", "COM_DAT0"}));
+            if (!stopped)
+                break;
+        }
+        EXPECT_GE(step, 4) << "a step per staged file, the record and each rename";
+    }
+}
+
+// Kills at random moments of a stream of changes of one comment.
+TEST_F(CommentStoreCrashTest, KilledAtRandomMomentsTheOthersStayExact) {
+    const std::string longText = "made much longer than before: " + std::string(60, 'B');
+    fill();
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int n = 0;; ++n)
+                save(keyOf(5), n % 2 ? longText : "short " + std::to_string(n % 7));
+        }
+        usleep(static_cast<useconds_t>(300 + round * 900));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        SCOPED_TRACE(round);
+        std::set<std::string> allowed{"comment 5+++++", longText};
+        for (int k = 0; k < 7; ++k)
+            allowed.insert("short " + std::to_string(k));
+        expectIntact(5, allowed);
+    }
+}
+
+// A length index missing, emptied or cut: the next change rebuilds it from the directory, keeps
+// the damaged file aside, and every old comment still reads back; the check tells it once.
+TEST_F(CommentStoreCrashTest, ALengthIndexLostOrCutIsRebuiltFromTheDirectory) {
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+        bool keptAside;
+    };
+    const std::vector<Damage> damages = {
+        {"deleted", [&] { fs::remove(dir_ / "FILNM_LNG"); }, false},
+        {"emptied", [&] { writeBytes("FILNM_LNG", {}); }, true},
+        {"cut to an odd length",
+         [&] {
+             Bytes b = bytesOf("FILNM_LNG");
+             b.resize(7);
+             writeBytes("FILNM_LNG", b);
+         },
+         true},
+    };
+    for (const bool throughCheck : {false, true}) {
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(std::string(damage.what) + (throughCheck ? ", start-up check" : ""));
+            fill();
+            damage.apply();
+            if (throughCheck) {
+                const auto notice = COMMENTCHECK(store_);
+                ASSERT_TRUE(notice);
+                EXPECT_EQ(notice->text.find("FILNM_LNG.damaged") != std::string::npos,
+                          damage.keptAside);
+                EXPECT_FALSE(COMMENTCHECK(store_)) << "told once";
+            }
+            EXPECT_EQ(save("/p/new.jpg", "new"), CommentResult::Stored);
+            expectIntact(-1, {});
+            EXPECT_EQ(load("/p/new.jpg"), "new");
+            EXPECT_EQ(fs::exists(dir_ / "FILNM_LNG.damaged"), damage.keptAside);
+            EXPECT_FALSE(COMMENTCHECK(store_));
+        }
+    }
+}
+
+// Data files with an index gone, and a directory cut inside a record: kept aside, never lost.
+TEST_F(CommentStoreCrashTest, FilesWithoutTheirIndexAreKeptAside) {
+    fill();
+    const Bytes data = bytesOf("COM_DAT0");
+    fs::remove(dir_ / "FILNM_LNG");
+    fs::remove(dir_ / "COM_DIR");
+    EXPECT_EQ(save("/p/new.jpg", "new"), CommentResult::Stored);
+    EXPECT_EQ(bytesOf("COM_DAT0.damaged"), data);
+    EXPECT_EQ(load("/p/new.jpg"), "new");
+
+    fill();
+    Bytes dir = bytesOf("COM_DIR");
+    dir.resize(dir.size() - 100);
+    writeBytes("COM_DIR", dir);
+    const auto notice = COMMENTCHECK(store_);
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->text.find("COM_DIR.damaged"), std::string::npos) << notice->text;
+    for (int i = 0; i + 1 < kKeys; ++i)
+        EXPECT_EQ(load(keyOf(i)), "comment " + std::to_string(i) + std::string(i, '+'));
+    EXPECT_EQ(load(keyOf(kKeys - 1)), "");
+}
+
+// Files larger than any store are refused without being read whole: a look-up finds nothing,
+// a change is refused with its message, the files stay as they were.
+TEST_F(CommentStoreCrashTest, HugeSparseFilesAreRefusedUnread) {
+    const std::uint64_t huge = std::uint64_t{2} << 30;
+    for (const char* name : {"COM_DAT0", "COM_DIR", "FILNM_LNG"}) {
+        SCOPED_TRACE(name);
+        fill();
+        fs::resize_file(dir_ / name, huge); // sparse: no disk space taken
+        EXPECT_EQ(save(keyOf(2), "changed"), CommentResult::TooLarge);
+        EXPECT_EQ(save("/p/new.jpg", "new"), CommentResult::TooLarge);
+        EXPECT_TRUE(commentNotice(CommentResult::TooLarge, keyOf(2)));
+        const auto notice = COMMENTCHECK(store_);
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->text.find(name), std::string::npos);
+        EXPECT_EQ(fs::file_size(dir_ / name), huge);
+        if (std::string(name) == "FILNM_LNG") {
+            EXPECT_EQ(load(keyOf(2)), "") << "the index is never read whole";
+        }
+    }
+    fill();
+    EXPECT_EQ(save(keyOf(2), std::string((8u << 20) + 1, 't')), CommentResult::TooLarge);
+}
+
+// The check removes what cut-short writes of ours left, and nothing else.
+TEST_F(CommentStoreCrashTest, LeftoversOfOursGoAtTheCheck) {
+    fill();
+    const std::set<std::string> sound = files();
+    const std::vector<std::string> ours = {"COM_DIR~", "COM_DAT0~", ".~COM_DAT0~.0123abcd.tmp",
+                                           ".~FILNM_LNG.deadbeef.tmp", ".~COM_COMMIT.00000000.tmp"};
+    const std::vector<std::string> notOurs = {".~photo.jpg.0123abcd.tmp", ".~COM_DIR.xyz.tmp",
+                                              "COM_DAT0.damaged"};
+    for (const auto& name : ours)
+        writeBytes(name, bytes("left"));
+    for (const auto& name : notOurs)
+        writeBytes(name, bytes("kept"));
+    EXPECT_FALSE(COMMENTCHECK(store_));
+    std::set<std::string> expected = sound;
+    expected.insert(notOurs.begin(), notOurs.end());
+    EXPECT_EQ(files(), expected);
+    expectIntact(-1, {});
 }
