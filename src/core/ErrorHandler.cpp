@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/Shutdown.h"
 #include "info/Edit.h"
+#include "platform/FolderLock.h"
 #include "ui/Toolkit.h"
 
 namespace {
@@ -77,10 +78,26 @@ ErrorAnswer renameRefused(App& app) {
     return ErrorAnswer::GiveUp;
 }
 
+// Another program keeps the data folder locked: the user may wait again or give the step up;
+// a wait an end request ended just gives it up.
+ErrorAnswer folderBusy(App& app, const platform::PlatformError& error) {
+    const auto* busy = dynamic_cast<const platform::FolderBusy*>(&error);
+    if (app.core.EndRequested || !busy || busy->endRequested())
+        return ErrorAnswer::GiveUp;
+    const std::string holder = busy->holder().empty() ? "" : "（" + busy->holder() + "）";
+    const ui::Answer a = app.tk.messageBox(
+        folderWindow(app),
+        busy->folder() + " は他のプログラム" + holder + "が使用中なので、読み書き出来ません。",
+        "データフォルダ使用中", ui::Buttons::RetryCancel, ui::Icon::Warning);
+    return a == ui::Answer::Retry ? ErrorAnswer::Retry : ErrorAnswer::GiveUp;
+}
+
 } // namespace
 
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error) {
     const int code = error.code();
+    if (code == platform::ErrFolderBusy)
+        return folderBusy(app, error);
     if (isDeviceError(code))
         return deviceFailure(app, code);
     if (code == platform::ErrAccessDenied)

@@ -6,6 +6,7 @@
 #include "core/MainLoop.h"
 #include "core/OpenFromOutside.h"
 #include "core/Startup.h"
+#include "folders/FolderWindow.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
 #include "platform/LargeBlocks.h"
@@ -59,6 +60,7 @@ int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::str
     const Running running(app);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
     catchEndRequests(app);
+    const LockWaitNotice lockWaits(app);
     const auto start = [&] {
         STARTUP(app, places, paths.empty());
         endIfRequested(app); // a signal that dismissed a box of the start-up

@@ -7,6 +7,7 @@
 #include "folders/Recovery.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "ui/ColourTable.h"
 #include "ui/Toolkit.h"
 
@@ -20,6 +21,8 @@ constexpr int MinListWidth = 300;
 constexpr std::size_t MaxItemChars = 68; // with the trailing "/", which is not shown
 constexpr int HiraKuExBitmap = 17;
 constexpr const char* SearchText = "画像データファイルを検索中です。暫くお待ち下さい。";
+constexpr const char* LockWaitText =
+    "他のプログラムがデータフォルダを使用中です。暫くお待ち下さい。";
 constexpr const char* ToolTipText = "フォルダを開く";
 constexpr ui::ColorRef NoticeBack = 0xE0FFFF;
 constexpr ui::ColorRef SearchNoticeBack = 0xC0C0C0;
@@ -80,20 +83,24 @@ void drawButtonLook(App& app, ButtonLook look) {
     polyline(app, w, {{24, 4}, {24, 25}, {3, 25}}, lowerRight);
 }
 
-void drawSearchNotice(App& app) {
+void drawNotice(App& app, const char* text) {
     ui::Toolkit& tk = app.tk;
     ui::Handle notice = noticeWindow(app);
     tk.setOuterSize(notice, 440, 120);
     tk.setBackColour(notice, SearchNoticeBack);
     tk.clear(notice);
     tk.drawBitmap(notice, app.core.Bitmap[HiraKuExBitmap], 16, 24);
-    tk.drawText(notice, 80, 32, SearchText, 0x000000);
+    tk.drawText(notice, 80, 32, text, 0x000000);
     polyline(app, notice, {{439, 0}, {0, 0}, {0, 119}}, 15);
     polyline(app, notice, {{438, 1}, {1, 1}, {1, 118}}, 14);
     polyline(app, notice, {{439, 0}, {439, 119}, {0, 119}}, 0);
     polyline(app, notice, {{438, 1}, {438, 118}, {1, 118}}, 1);
     tk.move(notice, (tk.screenWidth() - 440) / 2, (tk.screenHeight() - 120) / 2);
     tk.show(app.core.EditHandle[10]);
+}
+
+void drawSearchNotice(App& app) {
+    drawNotice(app, SearchText);
 }
 
 void restoreNotice(App& app) {
@@ -195,6 +202,28 @@ void FOLDERCOMBO(App& app) {
     tk.comboSelect(combo, st.FolderIndex);
     tk.show(window);
     setFolderTitle(app);
+}
+
+LockWaitNotice::LockWaitNotice(App& app) {
+    platform::setLockWaitHook([&app, shown = false](const std::string& folder, bool ended) mutable {
+        if (ended) {
+            if (shown)
+                restoreNotice(app);
+            shown = false;
+            return true;
+        }
+        if (!shown) {
+            drawNotice(app, LockWaitText);
+            app.tk.setText(app.core.EditHandle[10], folder);
+            shown = true;
+        }
+        app.tk.processPending(); // an end signal is noted here
+        return !app.core.EndRequested;
+    });
+}
+
+LockWaitNotice::~LockWaitNotice() {
+    platform::setLockWaitHook(nullptr);
 }
 
 void SEARCHALL(App& app) {

@@ -9,6 +9,16 @@ struct App;
 // message instead.
 void FOLDERCOMBO(App& app);
 
+// While it lives, a wait for a folder lock that another program holds shows the wait notice
+// with the folder, keeps the windows painted, and ends at an end request. One at a time.
+class LockWaitNotice {
+public:
+    explicit LockWaitNotice(App& app);
+    ~LockWaitNotice();
+    LockWaitNotice(const LockWaitNotice&) = delete;
+    LockWaitNotice& operator=(const LockWaitNotice&) = delete;
+};
+
 // SEARCHALL: the whole-home search with its wait notice; a result is saved and shown.
 void SEARCHALL(App& app);
 

@@ -705,12 +705,33 @@ template <class Change> auto toldAfter(App& app, Change&& change) {
 
 } // namespace
 
+namespace {
+
+// A look-up of the App forms that meets a lock held elsewhere finds nothing, and so do the
+// look-ups of the next seconds: a page of rows does not wait once per row.
+template <class Result, class Lookup> Result lookUp(App& app, Lookup&& lookup) {
+    CommentState& store = app.info.comments;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < store.readsPausedUntil)
+        return Result{};
+    try {
+        return lookup(store);
+    } catch (const platform::FolderBusy&) {
+        store.readsPausedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        return Result{};
+    }
+}
+
+} // namespace
+
 std::optional<int> COMMENTFIND(App& app, const std::string& path) {
-    return COMMENTFIND(app.info.comments, path);
+    return lookUp<std::optional<int>>(
+        app, [&](const CommentState& store) { return COMMENTFIND(store, path); });
 }
 
 std::string COMMENTLOAD(App& app, const std::string& path) {
-    return COMMENTLOAD(app.info.comments, path);
+    return lookUp<std::string>(app,
+                               [&](const CommentState& store) { return COMMENTLOAD(store, path); });
 }
 
 CommentResult COMMENTSAVE(App& app, const std::string& path, const std::string& text) {

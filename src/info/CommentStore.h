@@ -29,7 +29,9 @@ struct CommentNotice {
 std::optional<int> COMMENTFIND(const CommentState& store, const std::string& path);
 std::optional<int> COMMENTFIND(App& app, const std::string& path);
 
-// The comment of path; empty when there is none or its record is damaged.
+// The comment of path; empty when there is none or its record is damaged. A lock another
+// program holds past the wait throws platform::FolderBusy; the App forms of the look-ups find
+// nothing instead (for some seconds, so that a page does not wait once per row).
 std::string COMMENTLOAD(const CommentState& store, const std::string& path);
 std::string COMMENTLOAD(App& app, const std::string& path);
 

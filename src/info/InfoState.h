@@ -4,6 +4,7 @@
 #include "imaging/PluginNotice.h"
 #include "info/EditState.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,9 @@ struct App;
 // call); it only needs to know the folder that holds its files.
 struct CommentState {
     std::string folder; // the program folder, ending with "/": set at start-up
+    // After a look-up gave up on a lock another program holds, the list's look-ups find
+    // nothing until then instead of waiting again, one row after the other.
+    std::chrono::steady_clock::time_point readsPausedUntil{};
 };
 
 // The information window (window 7): the entry it describes and the comment key of that entry.

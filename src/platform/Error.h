@@ -14,6 +14,7 @@ enum ErrorCode : int {
     ErrAccessDenied = 75,
     ErrNameRefused = 55,
     ErrNameRefused2 = 64,
+    ErrFolderBusy = 1000, // another process holds the lock of a folder past the wait (FolderLock)
 };
 
 class PlatformError : public std::runtime_error {
