@@ -118,9 +118,8 @@ void StagedCommit::commit() {
         stepDone();
     }
     staged_.clear();
-    syncFolder(folder_);
-    platform::deleteFile(folder_ + kRecordName);
-    syncFolder(folder_);
+    syncFolder(folder_); // every rename is on the disk before the record goes
+    platform::deleteFile(folder_ + kRecordName); // a record back after a crash finds no more to do
     stepDone();
 }
 

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +41,69 @@ bool tryLock(int fd, int operation) {
         if (errno != EINTR)
             return false;
     }
+}
+
+void interrupted(int) {}
+
+// Wakes this thread out of a blocking flock every poll interval. The wait blocks in the kernel
+// rather than polling: a lock another process takes again and again is handed over to a
+// blocked waiter, where a poll would hardly ever find it free.
+class WakeTimer {
+public:
+    WakeTimer() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            struct sigaction sa {};
+            sa.sa_handler = interrupted; // no SA_RESTART: flock returns EINTR
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(signal(), &sa, nullptr);
+        });
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, signal());
+        ::pthread_sigmask(SIG_UNBLOCK, &wake, &kept_);
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = signal();
+        ev._sigev_un._tid = static_cast<pid_t>(::gettid()); // the field glibc has no name for
+        armed_ = ::timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;
+        const long ns = std::chrono::nanoseconds(kPoll).count();
+        const itimerspec every{{0, ns}, {0, ns}};
+        if (armed_)
+            ::timer_settime(timer_, 0, &every, nullptr);
+    }
+    ~WakeTimer() {
+        if (armed_)
+            ::timer_delete(timer_);
+        // A wake-up still pending must not interrupt a later call of this thread.
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, signal());
+        ::pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+        const timespec now{0, 0};
+        while (::sigtimedwait(&wake, nullptr, &now) > 0) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &kept_, nullptr);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+
+    bool armed() const { return armed_; }
+
+private:
+    static int signal() { return SIGRTMAX - 1; }
+    timer_t timer_{};
+    bool armed_ = false;
+    sigset_t kept_{};
+};
+
+// One blocking attempt that the wake timer ends within a poll interval.
+bool lockOrWake(int fd, int operation, const WakeTimer& timer) {
+    if (!timer.armed()) {
+        std::this_thread::sleep_for(kPoll);
+        return tryLock(fd, operation);
+    }
+    return ::flock(fd, operation) == 0;
 }
 
 std::string folderArg(const std::string& folder) {
@@ -82,10 +148,12 @@ FolderLock::FolderLock(const std::string& folder, Kind kind) {
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;
     bool ended = false;
     bool locked = false;
-    while (!locked && !ended && std::chrono::steady_clock::now() < giveUpAt) {
-        std::this_thread::sleep_for(kPoll);
-        locked = tryLock(fd, operation);
-        ended = !locked && hook && !hook(folder, false);
+    {
+        const WakeTimer timer;
+        while (!locked && !ended && std::chrono::steady_clock::now() < giveUpAt) {
+            locked = lockOrWake(fd, operation, timer);
+            ended = !locked && hook && !hook(folder, false);
+        }
     }
     if (hook)
         hook(folder, true);
