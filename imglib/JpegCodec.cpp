@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo. Errors leave through longjmp, so the functions that arm setjmp
 // hold no objects with destructors; everything they touch lives in a job record of the caller.
 #include "imglib/Codecs.h"
+#include "imglib/ColourProfile.h"
 #include "imglib/JpegDc.h"
 #include "imglib/Orientation.h"
 
@@ -67,6 +68,10 @@ struct DecodeJob {
     int orientation = 1;                // EXIF orientation; pixels leave upright
     std::unique_ptr<TurnPipeline> turn; // for orientations 2, 3 and 5 to 8
     std::unique_ptr<DcPicture> dc;      // a progressive file read at 1/8 without libjpeg
+    JOCTET* icc = nullptr;              // the embedded colour profile (malloc'd by libjpeg)
+    unsigned iccBytes = 0;
+    colour::Conversion colour;                 // from the profile to sRGB, if it changes anything
+    std::unique_ptr<colour::RowPipeline> rows; // converts the rows as they are decoded
     Status status = ErrBadData;
     // What a decode holds beside its picture (header only): the coefficients of a file of several
     // scans, the bands of a mirrored or turned one.
@@ -194,7 +199,9 @@ void readStoredRow(DecodeJob& job, int stored, JSAMPROW cmyk, std::uint8_t* out)
     JSAMPROW row = cmyk ? cmyk : out;
     if (jpeg_read_scanlines(c, &row, 1) != 1)
         failJpeg(reinterpret_cast<j_common_ptr>(c));
-    if (cmyk)
+    if (cmyk && job.colour)
+        job.colour.convert(cmyk, out, c->output_width);
+    else if (cmyk)
         cmykToBgr(cmyk, out, c->output_width, c->saw_Adobe_marker);
 }
 
@@ -211,6 +218,10 @@ void readTurned(DecodeJob& job) {
         turn.placeBand(first, count);
     }
     turn.finish();
+    if (job.colour && job.cinfo.out_color_space != JCS_CMYK) {
+        const OrientedTarget t = targetOf(job);
+        job.colour.convertRows(t.bits, std::ptrdiff_t(t.rowBytes), t.height, t.width);
+    }
 }
 
 // Stored rows straight into their upright rows, from the bottom for orientation 4.
@@ -228,6 +239,35 @@ void readPixels(DecodeJob& job) {
         const int y = upsideDown(job.orientation) ? height - 1 - stored : stored;
         readStoredRow(job, stored, cmyk, rowFromTop(job, y));
         clearPadding(job, y, used);
+        if (job.rows)
+            job.rows->add(rowFromTop(job, y));
+    }
+    if (job.rows)
+        job.rows->finish();
+}
+
+// The conversion of the file's colour profile to sRGB; CMYK files are converted as their rows
+// become BGR, others in place once decoded. A profile lcms2 cannot use is ignored.
+void prepareColour(DecodeJob& job) {
+    if (!job.icc)
+        return;
+    j_decompress_ptr c = &job.cinfo;
+    const std::span<const std::uint8_t> profile(job.icc, job.iccBytes);
+    using colour::Layout;
+    if (c->out_color_space == JCS_CMYK)
+        job.colour = colour::Conversion::fromIcc(
+            profile, c->saw_Adobe_marker ? Layout::CmykInverted : Layout::Cmyk, Layout::Bgr);
+    else
+        job.colour = colour::Conversion::fromIcc(
+            profile, c->out_color_space == JCS_GRAYSCALE ? Layout::Grey : Layout::Bgr);
+    const bool direct = job.orientation == 1 || job.orientation == 4;
+    if (!job.colour || c->out_color_space == JCS_CMYK || !direct)
+        return;
+    try {
+        job.rows = std::make_unique<colour::RowPipeline>(job.colour, int(c->output_width),
+                                                         int(c->output_height));
+    } catch (const std::bad_alloc&) {
+        job.colour = {}; // shown as stored rather than not at all
     }
 }
 
@@ -326,6 +366,7 @@ bool runDecode(DecodeJob& job) {
     c->progress = &job.progress;
     jpeg_stdio_src(c, job.file);
     jpeg_save_markers(c, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(c, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(c, TRUE);
     job.orientation = orientationOf(c);
 
@@ -373,6 +414,9 @@ bool runDecode(DecodeJob& job) {
         return false;
     }
     job.status = ErrBadData;
+    if (!jpeg_read_icc_profile(c, &job.icc, &job.iccBytes))
+        job.icc = nullptr;
+    prepareColour(job);
     if (!job.dc)
         jpeg_start_decompress(c);
     const bool direct = job.orientation == 1 || job.orientation == 4;
@@ -390,6 +434,8 @@ Status decode(const std::string& path, DecodeJob& job) {
     job.file = in.file();
     const bool ok = runDecode(job);
     job.turn.reset(); // nothing is placed once the decode has ended
+    job.rows.reset();
+    std::free(job.icc);
     jpeg_destroy_decompress(&job.cinfo);
     if (job.placeFailure)
         std::rethrow_exception(job.placeFailure);

@@ -1,10 +1,12 @@
 // PNG through libpng. Errors leave through longjmp: the functions that arm setjmp hold no
 // objects with destructors; buffers are made by their callers between the phases.
 #include "imglib/Codecs.h"
+#include "imglib/ColourProfile.h"
 #include "imglib/PngSupport.h"
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <png.h>
 
 namespace imglib::detail {
@@ -31,9 +33,11 @@ struct DecodeJob {
     bool interlaced = false;
     std::size_t fileRowBytes = 0;
     platform::BitmapInfo description{};
+    colour::Conversion colour; // of the pixel rows (a palette's colours are converted at once)
     Status status = 0;
     // Set for the second phase.
     PackedDib* out = nullptr;
+    colour::RowPipeline* colourRows = nullptr;
     std::uint8_t* staging = nullptr; // one row, or the whole image when interlaced
     png_bytep* rows = nullptr;       // the whole image's rows when interlaced
 };
@@ -67,11 +71,58 @@ void greyRamp(platform::BitmapInfo& d, int bitCount) {
     }
 }
 
+// The conversion the file's colour chunks ask for, most telling first: cICP, iCCP, then gAMA
+// with cHRM unless an sRGB chunk says the samples are sRGB already.
+colour::Conversion fileColour(const DecodeJob& job, colour::Layout layout) {
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(job.png, job.info, &chunks);
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(chunks[i].name, "cICP", 4) == 0 && chunks[i].size == 4 &&
+            chunks[i].data[2] == 0 && chunks[i].data[3] == 1)
+            return colour::Conversion::fromCodePoints(chunks[i].data[0], chunks[i].data[1], layout);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 bytes = 0;
+    if (png_get_iCCP(job.png, job.info, &name, &compression, &profile, &bytes))
+        return colour::Conversion::fromIcc({profile, bytes}, layout);
+    int intent = 0;
+    double gamma = 0;
+    if (png_get_sRGB(job.png, job.info, &intent) || !png_get_gAMA(job.png, job.info, &gamma) ||
+        gamma <= 0)
+        return {};
+    colour::Conversion::Chromaticities c{};
+    const bool primaries =
+        png_get_cHRM(job.png, job.info, &c.white[0], &c.white[1], &c.red[0], &c.red[1], &c.green[0],
+                     &c.green[1], &c.blue[0], &c.blue[1]) != 0;
+    return colour::Conversion::fromGamma(1 / gamma, primaries ? &c : nullptr, layout);
+}
+
+// Colour tables are converted here; rows of 8-bit grey and 24-bit colour as they are read.
+void chooseColour(DecodeJob& job, int type) {
+    platform::RgbQuad* table = job.description.bmiColors;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        fileColour(job, colour::Layout::Bgrx).convert(&table[0].rgbBlue, 256);
+    } else if (job.bitCount < 8) {
+        const colour::Conversion c = fileColour(job, colour::Layout::Grey);
+        for (int i = 0; c && i < (1 << job.bitCount); ++i) {
+            std::uint8_t v = table[i].rgbBlue;
+            c.convert(&v, 1);
+            table[i] = platform::RgbQuad{v, v, v, 0};
+        }
+    } else {
+        job.colour =
+            fileColour(job, job.bitCount == 8 ? colour::Layout::Grey : colour::Layout::Bgr);
+    }
+}
+
 // Phase one: the header, the transformations and the layout.
 bool readInfo(DecodeJob& job) {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     png_init_io(job.png, job.file);
+    static const png_byte cicp[] = "cICP"; // libpng does not know it yet
+    png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_ALWAYS, cicp, 1);
     // Our own limits decide, so that a huge header reads as too large rather than as corrupt.
     png_set_user_limits(job.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(job.png, job.info);
@@ -105,6 +156,7 @@ bool readInfo(DecodeJob& job) {
     job.interlaced = interlace != PNG_INTERLACE_NONE;
     if (job.interlaced)
         png_set_interlace_handling(job.png);
+    chooseColour(job, type);
     return true;
 }
 
@@ -155,6 +207,8 @@ bool readRows(DecodeJob& job) {
         png_read_image(job.png, job.rows);
         for (std::uint32_t y = 0; job.layout != Layout::Direct && y < job.height; ++y)
             convertRow(job, job.rows[y], dib.rowFromTop(int(y)));
+        job.colour.convertRows(dib.bits(), std::ptrdiff_t(dib.rowBytes()), dib.height(),
+                               dib.width());
         return true;
     }
     for (std::uint32_t y = 0; y < job.height; ++y) {
@@ -163,6 +217,8 @@ bool readRows(DecodeJob& job) {
         png_read_row(job.png, direct ? target : job.staging, nullptr);
         if (!direct)
             convertRow(job, job.staging, target);
+        if (job.colourRows)
+            job.colourRows->add(target);
     }
     return true;
 }
@@ -221,6 +277,16 @@ Status readImage(DecodeJob& job, PackedDib& out) {
     }
     job.staging = staging.data();
     job.rows = rows.data();
+    std::unique_ptr<colour::RowPipeline> colourRows;
+    if (job.colour && !job.interlaced) {
+        try {
+            colourRows =
+                std::make_unique<colour::RowPipeline>(job.colour, out.width(), out.height());
+        } catch (const std::bad_alloc&) {
+            return ErrTooLarge;
+        }
+        job.colourRows = colourRows.get();
+    }
     return readRows(job) ? 0 : ErrBadData;
 }
 

@@ -133,6 +133,54 @@ void appendPng(png_structp png, png_bytep data, png_size_t length) {
 
 } // namespace
 
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+}
+
+void putBe32(Bytes& b, std::uint32_t v) {
+    b.insert(b.end(),
+             {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+void putChunk(Bytes& b, const char* type, const Bytes& data) {
+    putBe32(b, std::uint32_t(data.size()));
+    const std::size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    putBe32(b, crc32(b.data() + start, b.size() - start));
+}
+
+// The colour chunks libpng would check against each other, written as given after IHDR.
+Bytes withColourChunks(const Bytes& png, const PngSpec& s) {
+    Bytes chunks;
+    const auto fixed = [](double v) { return std::uint32_t(v * 100000 + 0.5); };
+    if (s.gamma > 0) {
+        Bytes g;
+        putBe32(g, fixed(s.gamma));
+        putChunk(chunks, "gAMA", g);
+    }
+    if (s.chromaticities.size() == 8) {
+        Bytes c;
+        for (double v : s.chromaticities)
+            putBe32(c, fixed(v));
+        putChunk(chunks, "cHRM", c);
+    }
+    if (s.srgb)
+        putChunk(chunks, "sRGB", {0});
+    if (!s.cicp.empty())
+        putChunk(chunks, "cICP", s.cicp);
+    Bytes out(png.begin(), png.begin() + 33);
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
 Bytes pngFile(const PngSpec& s) {
     Bytes out;
     png_structp png =
@@ -147,6 +195,8 @@ Bytes pngFile(const PngSpec& s) {
         palette.push_back(png_color{c.r, c.g, c.b});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!s.icc.empty())
+        png_set_iCCP(png, info, "profile", 0, s.icc.data(), png_uint_32(s.icc.size()));
     png_write_info(png, info);
     const std::size_t rowBytes = s.samples.size() / std::size_t(s.height);
     std::vector<png_bytep> rows;
@@ -155,7 +205,7 @@ Bytes pngFile(const PngSpec& s) {
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return out;
+    return withColourChunks(out, s);
 }
 
 namespace {
@@ -331,6 +381,27 @@ Bytes compressJpeg(int width, int height, int components, J_COLOR_SPACE space, S
 }
 
 } // namespace
+
+Bytes withIccProfile(const Bytes& jpeg, const Bytes& profile, int segments) {
+    constexpr std::size_t Room = 65519; // a segment's 65533 data bytes less its 14-byte tag
+    const std::size_t pieces =
+        std::max<std::size_t>(std::size_t(segments), (profile.size() + Room - 1) / Room);
+    const std::size_t each = (profile.size() + pieces - 1) / pieces;
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t from = std::min(profile.size(), i * each);
+        const std::size_t to = std::min(profile.size(), from + each);
+        const std::size_t length = 2 + 14 + (to - from);
+        out.insert(out.end(), {0xFF, 0xE2, std::uint8_t(length >> 8), std::uint8_t(length)});
+        const char tag[] = "ICC_PROFILE";
+        out.insert(out.end(), tag, tag + 12);
+        out.insert(out.end(), {std::uint8_t(i + 1), std::uint8_t(pieces)});
+        out.insert(out.end(), profile.begin() + std::ptrdiff_t(from),
+                   profile.begin() + std::ptrdiff_t(to));
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
 
 Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]) {
     return compressJpeg(

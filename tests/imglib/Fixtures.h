@@ -62,6 +62,12 @@ struct PngSpec {
     bool interlace = false;
     std::vector<Rgb> palette;
     Bytes samples; // packed rows as in the file, without filter bytes
+    // Colour chunks: iCCP, gAMA (0: none), cHRM (white, red, green, blue x and y), sRGB, cICP.
+    Bytes icc{};
+    double gamma = 0;
+    std::vector<double> chromaticities{};
+    bool srgb = false;
+    Bytes cicp{};
 };
 Bytes pngFile(const PngSpec& spec);
 
@@ -82,6 +88,10 @@ Bytes gifFile(const GifSpec& spec);
 // after clearAfter of them (never for 0).
 Bytes gifWithDeferredClear(int width, int height, const std::vector<Rgb>& palette,
                            const Bytes& index, int clearAfter = 0);
+
+// The JPEG with the profile in APP2 segments after its start marker, split where a segment is
+// full (or into `segments` pieces, when more).
+Bytes withIccProfile(const Bytes& jpeg, const Bytes& profile, int segments = 1);
 
 // A JPEG in CMYK with an Adobe marker (inverted samples, as common writers store them).
 Bytes cmykJpegFile(int width, int height, const std::uint8_t cmyk[4]);

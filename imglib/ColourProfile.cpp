@@ -1,0 +1,435 @@
+#include "imglib/ColourProfile.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <lcms2.h>
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace imglib::colour {
+
+struct Transform {
+    cmsHTRANSFORM handle = nullptr;
+    std::size_t inBytes = 0;
+    std::size_t outBytes = 0;
+
+    Transform() = default;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+    ~Transform() {
+        if (handle)
+            cmsDeleteTransform(handle);
+    }
+};
+
+namespace {
+
+constexpr int CachedTransforms = 16;
+constexpr std::int64_t HelpedPixels = 1 << 20; // below this, threads cost more than they save
+constexpr int BandRows = 16;
+constexpr unsigned MaxHelpers = 4;
+
+struct ProfileCloser {
+    void operator()(void* p) const {
+        if (p)
+            cmsCloseProfile(p);
+    }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct LayoutInfo {
+    cmsUInt32Number format;
+    cmsColorSpaceSignature space;
+    std::size_t bytes;
+};
+
+LayoutInfo infoOf(Layout layout) {
+    switch (layout) {
+    case Layout::Bgr:
+        return {TYPE_BGR_8, cmsSigRgbData, 3};
+    case Layout::Rgb:
+        return {TYPE_RGB_8, cmsSigRgbData, 3};
+    case Layout::Rgba:
+        return {TYPE_RGBA_8, cmsSigRgbData, 4};
+    case Layout::Bgrx:
+        return {TYPE_BGRA_8, cmsSigRgbData, 4};
+    case Layout::Grey:
+        return {TYPE_GRAY_8, cmsSigGrayData, 1};
+    case Layout::Cmyk:
+        return {TYPE_CMYK_8, cmsSigCmykData, 4};
+    case Layout::CmykInverted:
+        return {TYPE_CMYK_8_REV, cmsSigCmykData, 4};
+    case Layout::Lab:
+        return {TYPE_Lab_8, cmsSigLabData, 3};
+    }
+    return {TYPE_RGB_8, cmsSigRgbData, 3};
+}
+
+bool outputLayout(Layout l) {
+    return l == Layout::Bgr || l == Layout::Rgb || l == Layout::Rgba || l == Layout::Bgrx ||
+           l == Layout::Grey;
+}
+
+// sRGB's tone curve as an ICC parametric curve of type 4.
+cmsToneCurve* srgbCurve() {
+    const cmsFloat64Number p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return cmsBuildParametricToneCurve(nullptr, 4, p);
+}
+
+// What the converted samples are in: sRGB, or a grey on sRGB's tone curve.
+Profile outputProfile(Layout out) {
+    if (out != Layout::Grey)
+        return Profile(cmsCreate_sRGBProfile());
+    cmsToneCurve* curve = srgbCurve();
+    Profile p(curve ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : nullptr);
+    if (curve)
+        cmsFreeToneCurve(curve);
+    return p;
+}
+
+// Samples in the layout that cover its colours: a grid of colours, or a grey ramp.
+std::vector<std::uint8_t> probeSamples(const LayoutInfo& info, std::size_t& count) {
+    std::vector<std::uint8_t> s;
+    if (info.bytes == 1) {
+        for (int v = 0; v < 256; ++v)
+            s.push_back(std::uint8_t(v));
+        count = 256;
+        return s;
+    }
+    constexpr int Steps[] = {0, 1, 8, 32, 64, 96, 128, 160, 192, 224, 250, 255};
+    count = 0;
+    for (int a : Steps)
+        for (int b : Steps)
+            for (int c : Steps) {
+                s.insert(s.end(), {std::uint8_t(a), std::uint8_t(b), std::uint8_t(c)});
+                if (info.bytes == 4)
+                    s.push_back(255);
+                ++count;
+            }
+    return s;
+}
+
+// Whether a transform between two layouts of one kind leaves every sample within a level.
+bool nearlyIdentity(const Transform& t, const LayoutInfo& info) {
+    std::size_t count = 0;
+    const std::vector<std::uint8_t> in = probeSamples(info, count);
+    std::vector<std::uint8_t> out(in.size());
+    cmsDoTransform(t.handle, in.data(), out.data(), cmsUInt32Number(count));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (std::abs(int(in[i]) - int(out[i])) > 1)
+            return false;
+    return true;
+}
+
+// The transform from `source` (or into `target`, for the display) between the layouts; null when
+// lcms2 refuses it, the profiles do not fit the layouts, or it would change nothing.
+std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, Layout in,
+                                               Layout out) {
+    if (!source || !target || !outputLayout(out))
+        return nullptr;
+    const LayoutInfo from = infoOf(in);
+    const LayoutInfo to = infoOf(out);
+    if (cmsGetColorSpace(source.get()) != from.space || cmsGetColorSpace(target.get()) != to.space)
+        return nullptr;
+    cmsUInt32Number flags = cmsFLAGS_NOCACHE; // shared by threads
+    if (from.bytes == 4 && to.bytes == 4 && from.space == cmsSigRgbData)
+        flags |= cmsFLAGS_COPY_ALPHA;
+    auto t = std::make_shared<Transform>();
+    t->handle = cmsCreateTransform(source.get(), from.format, target.get(), to.format,
+                                   INTENT_PERCEPTUAL, flags);
+    t->inBytes = from.bytes;
+    t->outBytes = to.bytes;
+    if (!t->handle)
+        return nullptr;
+    if (in == out && nearlyIdentity(*t, from))
+        return nullptr;
+    return t;
+}
+
+// The transforms made so far, the latest used first; a key is what the transform was made from.
+class TransformCache {
+public:
+    template <class Make>
+    std::shared_ptr<const Transform> get(const std::vector<std::uint8_t>& key, Make make) {
+        std::lock_guard lock(mutex_);
+        for (auto i = entries_.begin(); i != entries_.end(); ++i)
+            if (i->key == key) {
+                entries_.splice(entries_.begin(), entries_, i);
+                return i->transform;
+            }
+        entries_.push_front({key, make()});
+        if (entries_.size() > CachedTransforms)
+            entries_.pop_back();
+        return entries_.front().transform;
+    }
+
+private:
+    struct Entry {
+        std::vector<std::uint8_t> key;
+        std::shared_ptr<const Transform> transform;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+TransformCache& cache() {
+    static TransformCache c;
+    return c;
+}
+
+enum class Kind : std::uint8_t { Icc, Gamma, CodePoints, Lab, Display };
+
+std::vector<std::uint8_t> keyOf(Kind kind, Layout in, Layout out, const void* data,
+                                std::size_t size) {
+    std::vector<std::uint8_t> key{std::uint8_t(kind), std::uint8_t(in), std::uint8_t(out)};
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    key.insert(key.end(), p, p + size);
+    return key;
+}
+
+Profile openProfile(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 132 || bytes.size() > 0xFFFFFFFFu)
+        return nullptr;
+    return Profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+}
+
+// An RGB profile of the primaries and one tone curve for all three channels; grey layouts get a
+// grey profile of the curve alone.
+Profile rgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
+                   Layout layout) {
+    if (!curve)
+        return nullptr;
+    Profile p;
+    if (layout == Layout::Grey) {
+        p.reset(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    } else {
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        p.reset(cmsCreateRGBProfile(&white, &primaries, curves));
+    }
+    cmsFreeToneCurve(curve);
+    return p;
+}
+
+struct CodedPrimaries {
+    int code;
+    cmsCIExyYTRIPLE rgb;
+    cmsCIExyY white;
+};
+
+constexpr cmsCIExyY D65{0.3127, 0.3290, 1};
+
+// The primaries of H.273 that pictures are made with; 1 (sRGB's) needs no conversion.
+constexpr CodedPrimaries KnownPrimaries[] = {
+    {1, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}}, D65},
+    {4, {{0.67, 0.33, 1}, {0.21, 0.71, 1}, {0.14, 0.08, 1}}, {0.310, 0.316, 1}},
+    {5, {{0.64, 0.33, 1}, {0.29, 0.60, 1}, {0.15, 0.06, 1}}, D65},
+    {6, {{0.630, 0.340, 1}, {0.310, 0.595, 1}, {0.155, 0.070, 1}}, D65},
+    {7, {{0.630, 0.340, 1}, {0.310, 0.595, 1}, {0.155, 0.070, 1}}, D65},
+    {9, {{0.708, 0.292, 1}, {0.170, 0.797, 1}, {0.131, 0.046, 1}}, D65},
+    {11, {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, {0.314, 0.351, 1}},
+    {12, {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, D65},
+};
+
+// The tone curve of an H.273 transfer; null for unknown and high dynamic range ones. The
+// BT.709 family is taken as sRGB's curve, as displays show such pictures.
+cmsToneCurve* codedCurve(int transfer) {
+    switch (transfer) {
+    case 1:
+    case 6:
+    case 13:
+    case 14:
+    case 15:
+        return srgbCurve();
+    case 4:
+        return cmsBuildGamma(nullptr, 2.2);
+    case 5:
+        return cmsBuildGamma(nullptr, 2.8);
+    case 8:
+        return cmsBuildGamma(nullptr, 1.0);
+    default:
+        return nullptr;
+    }
+}
+
+void convertBand(const Transform& t, std::uint8_t* const* rows, std::size_t count, int width) {
+    for (std::size_t i = 0; i < count; ++i)
+        cmsDoTransform(t.handle, rows[i], rows[i], cmsUInt32Number(width));
+}
+
+unsigned helperCount() {
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return std::clamp(cores - 1, 1u, MaxHelpers);
+}
+
+} // namespace
+
+Conversion Conversion::fromIcc(std::span<const std::uint8_t> profile, Layout in, Layout out) {
+    if (profile.empty())
+        return {};
+    return Conversion(cache().get(keyOf(Kind::Icc, in, out, profile.data(), profile.size()), [&] {
+        return makeTransform(openProfile(profile), outputProfile(out), in, out);
+    }));
+}
+
+Conversion Conversion::fromGamma(double exponent, const Chromaticities* c, Layout layout) {
+    if (!(exponent >= 0.2 && exponent <= 5))
+        return {};
+    cmsCIExyY white = D65;
+    cmsCIExyYTRIPLE primaries = KnownPrimaries[0].rgb;
+    if (c) {
+        white = {c->white[0], c->white[1], 1};
+        primaries = {
+            {c->red[0], c->red[1], 1}, {c->green[0], c->green[1], 1}, {c->blue[0], c->blue[1], 1}};
+    }
+    double key[9] = {exponent,          white.x,          white.y,
+                     primaries.Red.x,   primaries.Red.y,  primaries.Green.x,
+                     primaries.Green.y, primaries.Blue.x, primaries.Blue.y};
+    return Conversion(cache().get(keyOf(Kind::Gamma, layout, layout, key, sizeof key), [&] {
+        Profile source = rgbProfile(white, primaries, cmsBuildGamma(nullptr, exponent), layout);
+        return makeTransform(std::move(source), outputProfile(layout), layout, layout);
+    }));
+}
+
+Conversion Conversion::fromCodePoints(int primaries, int transfer, Layout layout) {
+    const CodedPrimaries* known = nullptr;
+    for (const CodedPrimaries& p : KnownPrimaries)
+        if (p.code == primaries)
+            known = &p;
+    // Unspecified primaries (2) are taken as sRGB's.
+    if (primaries == 2)
+        known = &KnownPrimaries[0];
+    if (!known)
+        return {};
+    if (transfer == 2)
+        transfer = 13;
+    const int key[2] = {known->code, transfer};
+    return Conversion(cache().get(keyOf(Kind::CodePoints, layout, layout, key, sizeof key), [&] {
+        cmsToneCurve* curve = codedCurve(transfer);
+        Profile source = rgbProfile(known->white, known->rgb, curve, layout);
+        return makeTransform(std::move(source), outputProfile(layout), layout, layout);
+    }));
+}
+
+Conversion Conversion::fromLab(Layout out) {
+    return Conversion(cache().get(keyOf(Kind::Lab, Layout::Lab, out, nullptr, 0), [&] {
+        return makeTransform(Profile(cmsCreateLab4Profile(nullptr)), outputProfile(out),
+                             Layout::Lab, out);
+    }));
+}
+
+Conversion Conversion::toDisplay(std::span<const std::uint8_t> profile, Layout layout) {
+    if (profile.empty())
+        return {};
+    return Conversion(
+        cache().get(keyOf(Kind::Display, layout, layout, profile.data(), profile.size()), [&] {
+            return makeTransform(outputProfile(layout), openProfile(profile), layout, layout);
+        }));
+}
+
+void Conversion::convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) const {
+    if (transform_ && count > 0)
+        cmsDoTransform(transform_->handle, src, dst, cmsUInt32Number(count));
+}
+
+void Conversion::convertRows(std::uint8_t* first, std::ptrdiff_t stride, int rows,
+                             int width) const {
+    if (!transform_ || rows <= 0 || width <= 0)
+        return;
+    const auto convertRange = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            convert(first + y * stride, std::size_t(width));
+    };
+    const unsigned bands =
+        std::int64_t(rows) * width < HelpedPixels ? 1 : std::min(helperCount() + 1, unsigned(rows));
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < bands; ++i)
+        helpers.emplace_back(convertRange, int(rows * std::int64_t(i) / bands),
+                             int(rows * std::int64_t(i + 1) / bands));
+    convertRange(0, int(rows / std::int64_t(bands)));
+}
+
+struct RowPipeline::Helpers {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::vector<std::uint8_t*>> bands;
+    bool ending = false;
+    std::vector<std::thread> threads; // last: started once everything above is there
+};
+
+RowPipeline::RowPipeline(Conversion conversion, int width, int height)
+    : conversion_(std::move(conversion)), width_(width) {
+    band_.reserve(BandRows);
+    if (!conversion_ || std::int64_t(width) * height < HelpedPixels)
+        return;
+    helpers_ = std::make_unique<Helpers>();
+    Helpers& h = *helpers_;
+    const std::shared_ptr<const Transform> t = conversion_.transform_;
+    const auto work = [&h, t, width] {
+        std::unique_lock lock(h.mutex);
+        for (;;) {
+            h.wake.wait(lock, [&h] { return h.ending || !h.bands.empty(); });
+            if (h.bands.empty())
+                return;
+            const std::vector<std::uint8_t*> band = std::move(h.bands.front());
+            h.bands.pop_front();
+            lock.unlock();
+            convertBand(*t, band.data(), band.size(), width);
+            lock.lock();
+        }
+    };
+    try {
+        for (unsigned i = 0; i < helperCount(); ++i)
+            h.threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No threads to be had: the rows are converted at once on the decoder's thread.
+    }
+    if (h.threads.empty())
+        helpers_.reset();
+}
+
+RowPipeline::~RowPipeline() {
+    finish();
+}
+
+void RowPipeline::add(std::uint8_t* row) {
+    if (!conversion_)
+        return;
+    if (!helpers_) {
+        conversion_.convert(row, std::size_t(width_));
+        return;
+    }
+    band_.push_back(row);
+    if (band_.size() == BandRows)
+        dispatch();
+}
+
+void RowPipeline::dispatch() {
+    {
+        std::lock_guard lock(helpers_->mutex);
+        helpers_->bands.push_back(std::move(band_));
+    }
+    helpers_->wake.notify_one();
+    band_.clear();
+    band_.reserve(BandRows);
+}
+
+void RowPipeline::finish() {
+    if (!helpers_)
+        return;
+    if (!band_.empty())
+        dispatch();
+    {
+        std::lock_guard lock(helpers_->mutex);
+        helpers_->ending = true;
+    }
+    helpers_->wake.notify_all();
+    for (std::thread& t : helpers_->threads)
+        t.join();
+    helpers_.reset();
+}
+
+} // namespace imglib::colour

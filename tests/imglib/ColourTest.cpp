@@ -1,0 +1,227 @@
+// Pictures with colour profiles come out in sRGB; pictures without, and with profiles that cannot
+// be used, come out as stored.
+#include "imglib/Fixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <png.h>
+
+using namespace imgtest;
+
+namespace {
+
+const std::string Colord = "/usr/share/color/icc/colord/";
+
+Bytes profile(const std::string& path) {
+    return std::filesystem::exists(path) ? readBytes(path) : Bytes{};
+}
+
+// Hue across, from saturated at the top to pale at the bottom: colours inside sRGB.
+Picture vivid(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double h = 6.0 * x / width, f = h - int(h);
+            const double pale = double(y) / height;
+            const auto level = [&](double v) {
+                return std::uint8_t(40 + 200 * (pale + (1 - pale) * v));
+            };
+            const double rgb[6][3] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
+                                      {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
+            const double* c = rgb[int(h) % 6];
+            p.colour.push_back({level(c[0]), level(c[1]), level(c[2])});
+        }
+    return p;
+}
+
+Bytes rgbSamples(const Picture& p) {
+    Bytes s;
+    for (const Rgb& c : p.colour)
+        s.insert(s.end(), {c.r, c.g, c.b});
+    return s;
+}
+
+// The share of pixels whose every channel lies within 3 % of the expected picture's.
+double shareWithin3Percent(imglib::Library& lib, imglib::Handle h, const Picture& p) {
+    const View v(lib, h);
+    int near = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb a = v.at(x, y), b = p.at(x, y);
+            near +=
+                std::abs(a.r - b.r) <= 7 && std::abs(a.g - b.g) <= 7 && std::abs(a.b - b.b) <= 7;
+        }
+    return double(near) / (p.width * p.height);
+}
+
+TEST(ColourProfiles, WideGamutFilesComeOutInSrgb) {
+    if (profile(Colord + "AdobeRGB1998.icc").empty())
+        GTEST_SKIP() << "no colord profiles";
+    TempDir dir;
+    const Picture source = vivid(96, 64);
+    writeBytes(
+        dir.file("source.png"),
+        pngFile(
+            {source.width, source.height, PNG_COLOR_TYPE_RGB, 8, false, {}, rgbSamples(source)}));
+    for (const char* space : {"AdobeRGB1998", "ProPhotoRGB"})
+        for (const char* type : {"jpg", "png"}) {
+            SCOPED_TRACE(std::string(space) + " " + type);
+            const std::string convert = "convert '" + dir.file("source.png") + "' -profile '" +
+                                        Colord + "sRGB.icc' -profile '" + Colord + space +
+                                        ".icc' -depth 8 -quality 95 ";
+            const std::string tagged = dir.file(std::string("tagged.") + type);
+            const std::string bare = dir.file(std::string("bare.") + type);
+            ASSERT_EQ(std::system((convert + "'" + tagged + "'").c_str()), 0);
+            ASSERT_EQ(std::system((convert + "-strip '" + bare + "'").c_str()), 0);
+            imglib::Library lib;
+            const imglib::Handle t = lib.ToDIB(tagged), b = lib.ToDIB(bare);
+            ASSERT_FALSE(imglib::isFailure(t));
+            ASSERT_FALSE(imglib::isFailure(b));
+            EXPECT_GE(shareWithin3Percent(lib, t, source), 0.98);
+            EXPECT_LT(shareWithin3Percent(lib, b, source), 0.5); // the fixture shows the fault
+        }
+}
+
+// Every pixel of the handle's picture.
+std::vector<Rgb> pixelsOf(imglib::Library& lib, imglib::Handle h) {
+    EXPECT_FALSE(imglib::isFailure(h)) << std::hex << h;
+    std::vector<Rgb> out;
+    if (imglib::isFailure(h))
+        return out;
+    const View v(lib, h);
+    for (int y = 0; y < v.header.biHeight; ++y)
+        for (int x = 0; x < v.header.biWidth; ++x)
+            out.push_back(v.at(x, y));
+    lib.DeleteDIB(h);
+    return out;
+}
+
+std::vector<Rgb> decodeJpeg(const Bytes& file) {
+    TempDir dir;
+    writeBytes(dir.file("f.jpg"), file);
+    imglib::Library lib;
+    return pixelsOf(lib, lib.JPGtoDIB(dir.file("f.jpg")));
+}
+
+TEST(ColourProfiles, JpegProfileInSeveralSegments) {
+    Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
+    if (adobe.empty())
+        GTEST_SKIP() << "no colord profiles";
+    Picture flat = vivid(24, 16);
+    const Bytes plain = jpegFile(flat, {3, false, 1, 1, false, 0, 90});
+    const std::vector<Rgb> untagged = decodeJpeg(plain);
+    const std::vector<Rgb> whole = decodeJpeg(withIccProfile(plain, adobe));
+    EXPECT_NE(whole, untagged);
+    EXPECT_EQ(decodeJpeg(withIccProfile(plain, adobe, 3)), whole);
+    // Padded past one segment's room; the header's size says so.
+    Bytes large = adobe;
+    large.resize(150000, 0);
+    large[0] = 0, large[1] = 0x02, large[2] = 0x49, large[3] = 0xF0;
+    EXPECT_EQ(decodeJpeg(withIccProfile(plain, large)), whole);
+}
+
+TEST(ColourProfiles, UnusableProfilesLeaveThePictureAsStored) {
+    const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
+    const Bytes grey = profile("/usr/share/color/icc/Gray.icc");
+    const Bytes srgb = profile(Colord + "sRGB.icc");
+    if (adobe.empty() || grey.empty() || srgb.empty())
+        GTEST_SKIP() << "no colord or icc-profiles-free profiles";
+    const Picture p = vivid(24, 16);
+    const Bytes plain = jpegFile(p, {3, false, 1, 1, false, 0, 90});
+    const std::vector<Rgb> untagged = decodeJpeg(plain);
+    Bytes firstOfTwo = withIccProfile(plain, adobe, 2);
+    const std::size_t second = 2 + 4 + 14 + (adobe.size() + 1) / 2;
+    firstOfTwo.erase(firstOfTwo.begin() + std::ptrdiff_t(second),
+                     firstOfTwo.begin() + std::ptrdiff_t(second + 4 + 14 + adobe.size() / 2));
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"truncated", withIccProfile(plain, Bytes(adobe.begin(), adobe.begin() + 300))},
+        {"grey profile on colour", withIccProfile(plain, grey)},
+        {"not a profile", withIccProfile(plain, Bytes(400, 0x5A))},
+        {"half of it", firstOfTwo},
+        {"sRGB itself", withIccProfile(plain, srgb)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeJpeg(c.file), untagged) << c.name;
+}
+
+std::vector<Rgb> decodePng(const PngSpec& spec) {
+    TempDir dir;
+    writeBytes(dir.file("f.png"), pngFile(spec));
+    imglib::Library lib;
+    return pixelsOf(lib, lib.PNGtoDIB(dir.file("f.png")));
+}
+
+TEST(ColourProfiles, PngChunksInOrderOfPrecedence) {
+    const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
+    if (adobe.empty())
+        GTEST_SKIP() << "no colord profiles";
+    const Bytes mid{128, 128, 128}, red{128, 0, 0};
+    const Bytes p3{12, 13, 0, 1}, pq{9, 16, 0, 1};
+    PngSpec rgb{1, 1, PNG_COLOR_TYPE_RGB, 8, false, {}, mid};
+    const auto with = [](PngSpec s, auto change) {
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        PngSpec spec;
+        Rgb expected;
+    } cases[] = {
+        {"linear gAMA", with(rgb, [](PngSpec& s) { s.gamma = 1.0; }), {188, 188, 188}},
+        {"sRGB chunk over gAMA",
+         with(rgb, [](PngSpec& s) { s.gamma = 1.0, s.srgb = true; }),
+         {128, 128, 128}},
+        {"cICP of Display P3 over gAMA",
+         with(rgb, [&](PngSpec& s) { s.samples = red, s.cicp = p3, s.gamma = 1.0; }),
+         {140, 0, 0}},
+        {"cICP of PQ left alone",
+         with(rgb, [&](PngSpec& s) { s.samples = red, s.cicp = pq; }),
+         {128, 0, 0}},
+        {"iCCP over gAMA",
+         with(rgb, [&](PngSpec& s) { s.samples = red, s.icc = adobe, s.gamma = 1.0; }),
+         {150, 0, 0}},
+        {"interlaced",
+         with(rgb, [](PngSpec& s) { s.gamma = 1.0, s.interlace = true; }),
+         {188, 188, 188}},
+        {"grey 8-bit", {1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {}, {128}, {}, 1.0}, {188, 188, 188}},
+        {"grey 4-bit", {2, 1, PNG_COLOR_TYPE_GRAY, 4, false, {}, {0x88}, {}, 1.0}, {193, 193, 193}},
+        {"palette",
+         {1, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{128, 128, 128}}, {0}, {}, 1.0},
+         {188, 188, 188}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Rgb> got = decodePng(c.spec);
+        ASSERT_FALSE(got.empty()) << c.name;
+        EXPECT_NEAR(got[0].r, c.expected.r, 1) << c.name;
+        EXPECT_NEAR(got[0].g, c.expected.g, 1) << c.name;
+        EXPECT_NEAR(got[0].b, c.expected.b, 1) << c.name;
+    }
+}
+
+TEST(ColourProfiles, PaletteAndTrueColourAgree) {
+    const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
+    if (adobe.empty())
+        GTEST_SKIP() << "no colord profiles";
+    const std::vector<Rgb> colours{{200, 50, 50}, {20, 180, 90}, {250, 250, 10}};
+    PngSpec palette{3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, colours, {0, 1, 2}, adobe};
+    PngSpec rgb{3, 1, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, adobe};
+    for (const Rgb& c : colours)
+        rgb.samples.insert(rgb.samples.end(), {c.r, c.g, c.b});
+    const std::vector<Rgb> a = decodePng(palette), b = decodePng(rgb);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NE(a[0], colours[0]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(a[i].r, b[i].r, 1);
+        EXPECT_NEAR(a[i].g, b[i].g, 1);
+        EXPECT_NEAR(a[i].b, b[i].b, 1);
+    }
+}
+
+} // namespace
