@@ -138,6 +138,8 @@ std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, L
     cmsUInt32Number flags = cmsFLAGS_NOCACHE; // shared by threads
     if (from.bytes == 4 && to.bytes == 4 && from.space == cmsSigRgbData)
         flags |= cmsFLAGS_COPY_ALPHA;
+    if (in == Layout::Lab) // the coarse table lcms2 would make of it is levels off
+        flags |= cmsFLAGS_HIGHRESPRECALC;
     auto t = std::make_shared<Transform>();
     t->handle = cmsCreateTransform(source.get(), from.format, target.get(), to.format,
                                    INTENT_PERCEPTUAL, flags);
@@ -255,6 +257,16 @@ cmsToneCurve* codedCurve(int transfer) {
     }
 }
 
+bool near(const cmsCIExyY& a, const cmsCIExyY& b) {
+    return std::abs(a.x - b.x) < 0.01 && std::abs(a.y - b.y) < 0.01;
+}
+
+bool nearSrgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& p) {
+    const cmsCIExyYTRIPLE& srgb = KnownPrimaries[0].rgb;
+    return near(white, D65) && near(p.Red, srgb.Red) && near(p.Green, srgb.Green) &&
+           near(p.Blue, srgb.Blue);
+}
+
 void convertBand(const Transform& t, std::uint8_t* const* rows, std::size_t count, int width) {
     for (std::size_t i = 0; i < count; ++i)
         cmsDoTransform(t.handle, rows[i], rows[i], cmsUInt32Number(width));
@@ -285,6 +297,8 @@ Conversion Conversion::fromGamma(double exponent, const Chromaticities* c, Layou
         primaries = {
             {c->red[0], c->red[1], 1}, {c->green[0], c->green[1], 1}, {c->blue[0], c->blue[1], 1}};
     }
+    if (std::abs(exponent - 2.2) < 0.02 && nearSrgb(white, primaries))
+        return {};
     double key[9] = {exponent,          white.x,          white.y,
                      primaries.Red.x,   primaries.Red.y,  primaries.Green.x,
                      primaries.Green.y, primaries.Blue.x, primaries.Blue.y};

@@ -41,14 +41,15 @@ public:
         double white[2], red[2], green[2], blue[2];
     };
     // Samples that decode as value^exponent (PNG's gAMA of 1/2.2 gives 2.2), on the given
-    // primaries, or on sRGB's when there are none.
+    // primaries, or on sRGB's when there are none. An exponent of 2.2 on sRGB's primaries is
+    // taken as sRGB itself: the programs that write it mean sRGB.
     static Conversion fromGamma(double exponent, const Chromaticities* primaries, Layout layout);
 
     // The colour primaries and transfer characteristics of ITU-T H.273 (PNG's cICP, HEIF's and
     // AVIF's nclx). High dynamic range transfers (PQ, HLG) are left alone.
     static Conversion fromCodePoints(int primaries, int transfer, Layout layout);
 
-    // CIE L*a*b* samples (layout Lab) into out.
+    // CIE L*a*b* samples (layout Lab, relative to D50 as in ICC profiles) into out.
     static Conversion fromLab(Layout out);
 
     // sRGB samples into the display's profile.

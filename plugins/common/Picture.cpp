@@ -160,4 +160,10 @@ void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, 
     info.colourDepth = std::uint16_t(bitCount);
 }
 
+void convertColours(Picture& pic, const imglib::colour::Conversion& conversion) {
+    if (conversion && pic.height() > 0)
+        conversion.convertRows(pic.bits().data(), std::ptrdiff_t(pic.stride()), pic.height(),
+                               pic.width());
+}
+
 } // namespace plugin

@@ -2,6 +2,7 @@
 // Building blocks of the plug-in decoders: the input as a bounded byte range, readers that never
 // step past it, the size limits, and the bottom-up bitmap a decoder fills.
 #include "PluginApi.h"
+#include "imglib/ColourProfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,10 @@ void putRgbRow(const std::uint8_t* src, int channels, std::int32_t width, std::u
 
 // Fills a 24-bit picture from rows of 8-bit samples (top row first, rowBytes apart).
 void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels);
+
+// The colours of a 24-bit picture converted (to sRGB) in place; an empty conversion changes
+// nothing.
+void convertColours(Picture& pic, const imglib::colour::Conversion& conversion);
 
 // Scales a sample of 0..maxValue to 0..255, rounding to nearest.
 inline std::uint8_t scaleSample(std::uint32_t v, std::uint32_t maxValue) {

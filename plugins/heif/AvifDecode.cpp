@@ -118,6 +118,16 @@ void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, 
     }
 }
 
+// The conversion to sRGB of the picture's colour: its ICC profile, else its code points.
+imglib::colour::Conversion colourOf(const avifImage* image, int channels) {
+    using imglib::colour::Conversion;
+    const auto layout = channels == 4 ? imglib::colour::Layout::Rgba : imglib::colour::Layout::Rgb;
+    if (image->icc.size > 0)
+        return Conversion::fromIcc({image->icc.data, image->icc.size}, layout);
+    return Conversion::fromCodePoints(image->colorPrimaries, image->transferCharacteristics,
+                                      layout);
+}
+
 } // namespace
 
 bool isAvif(const std::uint8_t* head, std::size_t bytes) {
@@ -162,6 +172,9 @@ std::int32_t decode(Bytes in, Picture& pic) {
     rgb.pixels = pixels.data();
     if (const avifResult r = avifImageYUVToRGB(image, &rgb); r != AVIF_RESULT_OK)
         return failure(r);
+    colourOf(image, channels)
+        .convertRows(pixels.data(), std::ptrdiff_t(rgb.rowBytes), int(image->height),
+                     int(image->width));
     if (!pic.create(std::int32_t(shown.width()), std::int32_t(shown.height()), 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
     place(shown, pixels.data(), rgb.rowBytes, channels, pic);

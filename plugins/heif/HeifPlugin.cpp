@@ -1,13 +1,15 @@
 // HEIF files: HEIC (HEVC) through libheif, AVIF (AV1) through libavif. The primary picture
 // with its rotation, mirroring and crop applied. Thumbnails come from the thumbnail pictures the
-// file holds where one is large enough. Delivered as 24-bit pictures; transparency stands on
-// white.
+// file holds where one is large enough. Delivered as 24-bit sRGB pictures; transparency stands
+// on white.
 #include "common/Plugin.h"
 #include "heif/AvifDecode.h"
 #include "heif/DerivedSizes.h"
+#include "imglib/ColourProfile.h"
 
 #include <libheif/heif.h>
 #include <memory>
+#include <vector>
 
 namespace plugin {
 
@@ -99,8 +101,36 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     return PLUGIN_OK;
 }
 
-// Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA.
-std::int32_t decodeHandle(const heif_image_handle* h, Picture& pic) {
+// The conversion to sRGB of the picture's colour: an ICC profile, or code points (nclx).
+imglib::colour::Conversion colourOf(const heif_image_handle* h, imglib::colour::Layout layout) {
+    using imglib::colour::Conversion;
+    switch (heif_image_handle_get_color_profile_type(h)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        std::vector<std::uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h));
+        if (icc.empty() ||
+            heif_image_handle_get_raw_color_profile(h, icc.data()).code != heif_error_Ok)
+            return {};
+        return Conversion::fromIcc(icc, layout);
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(h, &nclx).code != heif_error_Ok || !nclx)
+            return {};
+        const Conversion c = Conversion::fromCodePoints(nclx->color_primaries,
+                                                        nclx->transfer_characteristics, layout);
+        heif_nclx_color_profile_free(nclx);
+        return c;
+    }
+    default:
+        return {};
+    }
+}
+
+// Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA, in sRGB from
+// the colour of `colour` (the primary's where a thumbnail has none of its own).
+std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* colour,
+                          Picture& pic) {
     const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
     heif_decoding_options* options = heif_decoding_options_alloc();
     if (options == nullptr)
@@ -120,11 +150,14 @@ std::int32_t decodeHandle(const heif_image_handle* h, Picture& pic) {
     const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int ht = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const std::uint8_t* plane =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    std::uint8_t* plane = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
     const int channels = alpha ? 4 : 3;
     if (plane == nullptr || stride < w * channels)
         return PLUGIN_ERR_CORRUPT;
+    const auto layout = alpha ? imglib::colour::Layout::Rgba : imglib::colour::Layout::Rgb;
+    const bool own =
+        heif_image_handle_get_color_profile_type(h) != heif_color_profile_type_not_present;
+    colourOf(own ? h : colour, layout).convertRows(plane, stride, ht, w);
     if (!pic.create(w, ht, 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
     putRgbRows(pic, plane, std::size_t(stride), channels);
@@ -138,7 +171,7 @@ std::int32_t decodePrimary(Bytes in, Picture& pic) {
     Handle primary;
     if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
         return r;
-    return decodeHandle(primary.get(), pic);
+    return decodeHandle(primary.get(), primary.get(), pic);
 }
 
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
@@ -181,7 +214,7 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
     if (opened == PLUGIN_OK) {
         describeHandle(primary.get(), out);
         if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
-            if (decodeHandle(thumb.get(), pic) == PLUGIN_OK)
+            if (decodeHandle(thumb.get(), primary.get(), pic) == PLUGIN_OK)
                 return PLUGIN_OK;
     }
     // An AVIF's own picture comes from libavif, which also reads the sequences libheif refuses.
@@ -190,7 +223,7 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
             return r;
         return avif::decode(in, pic);
     }
-    return opened == PLUGIN_OK ? decodeHandle(primary.get(), pic) : opened;
+    return opened == PLUGIN_OK ? decodeHandle(primary.get(), primary.get(), pic) : opened;
 }
 
 } // namespace

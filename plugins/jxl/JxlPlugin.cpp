@@ -1,14 +1,18 @@
 // JPEG XL files (bare code streams and the container) through libjxl: the first frame, turned
 // upright by its orientation. Thumbnails of large pictures stop at the 1:8 stage of a progressive
-// decode where the file has one. Delivered as 24-bit pictures; transparency stands on white.
+// decode where the file has one. Delivered as 24-bit sRGB pictures; transparency (premultiplied
+// or not) stands on white.
 #include "common/Plugin.h"
+#include "imglib/ColourProfile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 #include <memory>
 #include <sched.h>
+#include <vector>
 
 namespace plugin {
 
@@ -79,6 +83,7 @@ Decoder start(Bytes in, int events, void* runner) {
     if (!d || JxlDecoderSubscribeEvents(d.get(), events) != JXL_DEC_SUCCESS ||
         (runner != nullptr && JxlDecoderSetParallelRunner(d.get(), JxlThreadParallelRunner,
                                                           runner) != JXL_DEC_SUCCESS) ||
+        JxlDecoderSetUnpremultiplyAlpha(d.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(d.get(), in.data, in.size) != JXL_DEC_SUCCESS)
         return nullptr;
     JxlDecoderCloseInput(d.get());
@@ -121,27 +126,72 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
 struct Sink {
     Picture* pic = nullptr;
     int step = 1;
+    imglib::colour::Conversion colour; // of the decoded samples' profile to sRGB
 };
 
 void putPixels(void* opaque, std::size_t x, std::size_t y, std::size_t count, const void* pixels) {
     const Sink& s = *static_cast<const Sink*>(opaque);
-    if (y % std::size_t(s.step) != 0 || y / s.step >= std::size_t(s.pic->height()))
+    const auto step = std::size_t(s.step);
+    const auto width = std::size_t(s.pic->width());
+    if (y % step != 0 || y / step >= std::size_t(s.pic->height()))
         return;
     const auto* src = static_cast<const std::uint8_t*>(pixels);
-    std::uint8_t* row = s.pic->row(std::int32_t(y / s.step));
-    for (std::size_t i = (s.step - x % s.step) % s.step; i < count; i += s.step) {
-        const std::size_t column = (x + i) / s.step;
-        if (column < std::size_t(s.pic->width()))
-            putRgbRow(src + 4 * i, 4, 1, row + 3 * column);
+    std::uint8_t* row = s.pic->row(std::int32_t(y / step));
+    // The pixels kept go through the conversion in batches of the callback's own: the decoder
+    // calls it on several threads.
+    constexpr std::size_t Batch = 256;
+    std::uint8_t kept[4 * Batch];
+    std::size_t i = (step - x % step) % step;
+    while (i < count && (x + i) / step < width) {
+        const std::size_t start = (x + i) / step;
+        std::size_t n = 0;
+        for (; n < Batch && i < count && (x + i) / step < width; ++n, i += step)
+            std::memcpy(kept + 4 * n, src + 4 * i, 4);
+        s.colour.convert(kept, n);
+        putRgbRow(kept, 4, std::int32_t(n), row + 3 * start);
     }
+}
+
+// Asks libjxl for sRGB samples, which it gives for pictures coded in its own colour space; the
+// samples of others are in the file's profile, converted to sRGB here.
+imglib::colour::Conversion colourOf(JxlDecoder* d) {
+    JxlBasicInfo b;
+    if (JxlDecoderGetBasicInfo(d, &b) != JXL_DEC_SUCCESS)
+        return {};
+    JxlColorEncoding srgb{};
+    srgb.color_space = b.num_color_channels == 1 ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+    srgb.white_point = JXL_WHITE_POINT_D65;
+    srgb.primaries = JXL_PRIMARIES_SRGB;
+    srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+    srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+    JxlDecoderSetPreferredColorProfile(d, &srgb);
+    // A gamma on sRGB's primaries, as files made from PNGs with gAMA have.
+    JxlColorEncoding coded{};
+    if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &coded) ==
+            JXL_DEC_SUCCESS &&
+        coded.color_space == JXL_COLOR_SPACE_RGB && coded.primaries == JXL_PRIMARIES_SRGB &&
+        coded.white_point == JXL_WHITE_POINT_D65 &&
+        coded.transfer_function == JXL_TRANSFER_FUNCTION_GAMMA && coded.gamma > 0)
+        return imglib::colour::Conversion::fromGamma(1 / coded.gamma, nullptr,
+                                                     imglib::colour::Layout::Rgba);
+    std::size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
+            JXL_DEC_SUCCESS ||
+        size == 0 || size > (std::size_t(1) << 24))
+        return {};
+    std::vector<std::uint8_t> icc(size);
+    if (JxlDecoderGetColorAsICCProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(),
+                                       size) != JXL_DEC_SUCCESS)
+        return {};
+    return imglib::colour::Conversion::fromIcc(icc, imglib::colour::Layout::Rgba);
 }
 
 // Decodes the first frame into pic at 1:step (every step-th pixel of every step-th row): whole
 // for step 1; for a larger step the decode ends early at the stage of that resolution, where the
 // file has one.
 std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
-    const int events =
-        JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE | (step > 1 ? int(JXL_DEC_FRAME_PROGRESSION) : 0);
+    const int events = JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE |
+                       (step > 1 ? int(JXL_DEC_FRAME_PROGRESSION) : 0);
     const Threads threads;
     Decoder d;
     std::int64_t w = 0, h = 0;
@@ -150,7 +200,7 @@ std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
     if (!pic.create(std::int32_t((w + step - 1) / step), std::int32_t((h + step - 1) / step), 24,
                     0))
         return PLUGIN_ERR_NO_MEMORY;
-    Sink sink{&pic, step};
+    Sink sink{&pic, step, {}};
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
         switch (JxlDecoderProcessInput(d.get())) {
@@ -167,6 +217,8 @@ std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
         case JXL_DEC_FULL_IMAGE:
             return PLUGIN_OK;
         case JXL_DEC_COLOR_ENCODING:
+            sink.colour = colourOf(d.get());
+            break;
         case JXL_DEC_FRAME:
             break;
         default:

@@ -1,7 +1,8 @@
 // Photoshop documents (and large documents): the merged picture at the end of the file, in
 // bitmap, grey, indexed, RGB, CMYK, duotone, multichannel and Lab modes, 8 and 16 bits per
 // channel, and 32-bit floating point (linear light) in grey and RGB; raw or PackBits. Layers are
-// not read; extra (alpha) channels are left out.
+// not read; extra (alpha) channels are left out. RGB documents with an ICC profile are converted
+// to sRGB.
 #include "common/Plugin.h"
 #include "psd/PsdColours.h"
 
@@ -29,6 +30,7 @@ struct Header {
     int depth = 0;
     int mode = 0;
     const std::uint8_t* palette = nullptr; // 768 bytes: reds, greens, blues
+    Bytes icc;                             // the ICC profile resource, if any
     std::size_t dataStart = 0;
 
     int used() const { return mode == Rgb || mode == Lab ? 3 : mode == Cmyk ? 4 : 1; }
@@ -71,6 +73,26 @@ bool skipSection(Reader& r, bool wide) {
     return r.ok() && n <= r.left() && r.skip(std::size_t(n));
 }
 
+// The ICC profile among the image resources (each "8BIM", an id, a padded Pascal name, a length
+// and data padded to an even length).
+Bytes iccResource(Bytes section) {
+    constexpr std::uint16_t IccProfile = 1039;
+    Reader r(section);
+    while (r.left() >= 12 && r.be32() == 0x3842494D) {
+        const std::uint16_t id = r.be16();
+        const std::size_t name = r.u8();
+        r.skip(name + ((name & 1) ? 0 : 1));
+        const std::uint32_t length = r.be32();
+        const std::uint8_t* data = r.take(length);
+        if (!r.ok() || data == nullptr)
+            break;
+        if (id == IccProfile)
+            return {data, length};
+        r.skip(length & 1);
+    }
+    return {};
+}
+
 std::int32_t readHeader(Bytes in, Header& h) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
@@ -99,7 +121,12 @@ std::int32_t readHeader(Bytes in, Header& h) {
         h.palette = r.here();
     }
     r.skip(colourData);
-    if (!skipSection(r, false) || !skipSection(r, h.version == 2))
+    const std::uint32_t resources = r.be32();
+    if (!r.ok() || resources > r.left())
+        return PLUGIN_ERR_CORRUPT;
+    h.icc = iccResource({r.here(), resources});
+    r.skip(resources);
+    if (!skipSection(r, h.version == 2))
         return PLUGIN_ERR_CORRUPT;
     h.dataStart = r.pos();
     return PLUGIN_OK;
@@ -299,6 +326,9 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
         if ((y & 63) == 63 && !progress.rows(y + 1, h.height))
             return PLUGIN_ERR_ABORTED;
     }
+    if (h.mode == Rgb && h.depth != 32)
+        convertColours(pic, imglib::colour::Conversion::fromIcc({h.icc.data, h.icc.size},
+                                                                imglib::colour::Layout::Bgr));
     return PLUGIN_OK;
 }
 

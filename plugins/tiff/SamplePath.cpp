@@ -41,6 +41,9 @@ int colourSamples(TIFF* t, std::uint16_t photometric, std::uint16_t samples, std
         return 1;
     case PHOTOMETRIC_RGB:
         return 3;
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+        return samples - extra == 3 ? 3 : 0;
     case PHOTOMETRIC_SEPARATED: {
         std::uint16_t inks = INKSET_CMYK;
         TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inks);
@@ -89,9 +92,12 @@ std::optional<Layout> layoutOf(TIFF* t) {
     l.colours = colourSamples(t, l.photometric, l.samples, extra);
     if (l.colours == 0 || l.samples < l.colours || l.samples > 64)
         return std::nullopt;
+    const bool lab = l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB;
+    if (lab && ((l.bits != 8 && l.bits != 16) || l.floating()))
+        return std::nullopt;
     // The first extra sample is alpha when it says so; an unspecified one of RGB counts as
     // premultiplied alpha, as libtiff takes it.
-    if (extra > 0 && info != nullptr && l.samples > l.colours && l.colours != 4) {
+    if (extra > 0 && info != nullptr && l.samples > l.colours && l.colours != 4 && !lab) {
         const bool unspecified = info[0] == EXTRASAMPLE_UNSPECIFIED;
         if (info[0] == EXTRASAMPLE_ASSOCALPHA || info[0] == EXTRASAMPLE_UNASSALPHA ||
             (unspecified && l.colours == 3)) {
@@ -100,6 +106,11 @@ std::optional<Layout> layoutOf(TIFF* t) {
         }
     }
     if (l.photometric == PHOTOMETRIC_PALETTE && !readPalette(t, l))
+        return std::nullopt;
+    // L*a*b* relative to another white than ICC's D50 stays with libtiff, which adapts it.
+    float* white = nullptr;
+    if (lab && TIFFGetField(t, TIFFTAG_WHITEPOINT, &white) && white != nullptr &&
+        (std::abs(white[0] - 0.3457) > 0.002 || std::abs(white[1] - 0.3585) > 0.002))
         return std::nullopt;
     double low = 0, high = 0;
     if (l.floating() && TIFFGetField(t, TIFFTAG_SMINSAMPLEVALUE, &low) &&
@@ -212,6 +223,18 @@ void channel(const Layout& l, const std::uint8_t* row, std::size_t first, std::s
     }
 }
 
+// Samples of a CIE L*a*b* channel as lcms2 takes them: L* from 0, a* and b* (signed in CIELAB
+// files, whatever the sample format says) moved up by half their range.
+void labChannel(const Layout& l, const std::uint8_t* row, std::size_t first, std::size_t step,
+                std::uint32_t n, bool signedSamples, std::uint16_t* out) {
+    const std::uint64_t top = (std::uint64_t(1) << l.bits) - 1;
+    const std::uint32_t flip = signedSamples ? 1u << (l.bits - 1) : 0;
+    for (std::uint32_t x = 0; x < n; ++x) {
+        const std::uint64_t v = (rawSample(row, first + x * step, l.bits) ^ flip) & top;
+        out[x] = std::uint16_t((v * 255 + top / 2) / top);
+    }
+}
+
 std::uint8_t onWhite(unsigned v, unsigned a, bool premultiplied) {
     if (premultiplied)
         return std::uint8_t(std::min(255u, v + 255 - a));
@@ -219,11 +242,14 @@ std::uint8_t onWhite(unsigned v, unsigned a, bool premultiplied) {
 }
 
 // One stored row: the sample rows of its planes (one plane when contiguous) into blue, green,
-// red.
+// red. CIE L*a*b* samples are converted to sRGB through lcms2.
 class RowConverter {
 public:
     RowConverter(const Layout& l, std::uint32_t width)
-        : l_(l), width_(width), values_(std::size_t(width) * std::size_t(l.colours + 1)) {}
+        : l_(l), width_(width), values_(std::size_t(width) * std::size_t(l.colours + 1)) {
+        if (l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB)
+            lab_ = imglib::colour::Conversion::fromLab(imglib::colour::Layout::Bgr);
+    }
 
     void convert(const std::uint8_t* const* planes, std::uint8_t* bgr) {
         const int used = l_.colours + (l_.alpha >= 0 ? 1 : 0);
@@ -231,10 +257,16 @@ public:
             const std::uint8_t* row = l_.separate ? planes[c] : planes[0];
             const std::size_t first = l_.separate ? 0 : std::size_t(c);
             const std::size_t step = l_.separate ? 1 : l_.samples;
-            channel(l_, row, first, step, width_, values_.data() + std::size_t(c) * width_);
+            std::uint16_t* values = values_.data() + std::size_t(c) * width_;
+            if (lab_)
+                labChannel(l_, row, first, step, width_,
+                           c > 0 && l_.photometric == PHOTOMETRIC_CIELAB, values);
+            else
+                channel(l_, row, first, step, width_, values);
         }
-        for (std::uint32_t x = 0; x < width_; ++x, bgr += 3)
-            pixel(x, bgr);
+        for (std::uint32_t x = 0; x < width_; ++x)
+            pixel(x, bgr + 3 * std::size_t(x));
+        lab_.convert(bgr, width_);
     }
 
 private:
@@ -251,6 +283,12 @@ private:
         case PHOTOMETRIC_RGB:
             r = value(0, x), g = value(1, x), b = value(2, x);
             break;
+        case PHOTOMETRIC_CIELAB:
+        case PHOTOMETRIC_ICCLAB:
+            bgr[0] = std::uint8_t(value(0, x));
+            bgr[1] = std::uint8_t(value(1, x));
+            bgr[2] = std::uint8_t(value(2, x));
+            return;
         case PHOTOMETRIC_SEPARATED: {
             // Ink amounts: 255 is full ink.
             const unsigned k = 255 - value(3, x);
@@ -275,6 +313,7 @@ private:
     const Layout& l_;
     std::uint32_t width_;
     std::vector<std::uint16_t> values_;
+    imglib::colour::Conversion lab_;
 };
 
 // The sample rows of a band of stored rows, plane by plane.

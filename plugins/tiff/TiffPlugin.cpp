@@ -1,8 +1,8 @@
 // "ifTIFF6.spi": TIFF files through libtiff: the first page, in strips or tiles, with any
 // compression libtiff decodes, turned upright by its Orientation tag. Grey, palette, RGB and
 // CMYK pictures of every depth are read sample by sample; other photometric interpretations go
-// through libtiff's RGBA interface. Delivered as 24-bit pictures; where the file has
-// transparency the picture stands on white.
+// through libtiff's RGBA interface. Delivered as 24-bit sRGB pictures (from the file's ICC
+// profile, or from CIE L*a*b*); where the file has transparency the picture stands on white.
 #include "common/Plugin.h"
 #include "tiff/RgbaPath.h"
 #include "tiff/SamplePath.h"
@@ -41,6 +41,21 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     return PLUGIN_OK;
 }
 
+// The conversion to sRGB of the ICC profile of an RGB picture (grey, ink and L*a*b* samples are
+// not RGB, whatever the profile says).
+imglib::colour::Conversion fileColour(TIFF* t) {
+    std::uint16_t photometric = 0;
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool rgb = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ||
+                     photometric == PHOTOMETRIC_PALETTE;
+    std::uint32_t bytes = 0;
+    const void* icc = nullptr;
+    if (!rgb || !TIFFGetField(t, TIFFTAG_ICCPROFILE, &bytes, &icc) || icc == nullptr)
+        return {};
+    return imglib::colour::Conversion::fromIcc({static_cast<const std::uint8_t*>(icc), bytes},
+                                               imglib::colour::Layout::Bgr);
+}
+
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     tiff::Stream stream;
     tiff::Tiff tif;
@@ -63,8 +78,11 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
         std::swap(x, y);
     pic.setDensity(x, y);
     tiff::UprightRows rows(pic, orientation);
-    return bySamples ? tiff::readSamples(t, w, h, rows, progress)
-                     : tiff::readRgba(t, w, h, rows, progress);
+    const std::int32_t r = bySamples ? tiff::readSamples(t, w, h, rows, progress)
+                                     : tiff::readRgba(t, w, h, rows, progress);
+    if (r == PLUGIN_OK)
+        convertColours(pic, fileColour(t));
+    return r;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // WebP files through libwebp: still pictures, and the first frame of an animation as the
-// animation's canvas shows it. Delivered as 24-bit pictures; transparency stands on white.
+// animation's canvas shows it. Delivered as 24-bit sRGB pictures; transparency stands on white.
 // Thumbnails of still pictures are scaled by the decoder itself.
 #include "common/Plugin.h"
 
@@ -105,12 +105,37 @@ std::int32_t still(Bytes in, const WebPBitstreamFeatures& f, int width, int heig
     return PLUGIN_OK;
 }
 
+// The conversion to sRGB of the file's ICC profile (its ICCP chunk).
+imglib::colour::Conversion colourOf(Bytes in) {
+    const WebPData data{in.data, in.size};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (!demux)
+        return {};
+    imglib::colour::Conversion c;
+    WebPChunkIterator chunk;
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) &&
+        WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        c = imglib::colour::Conversion::fromIcc({chunk.chunk.bytes, chunk.chunk.size},
+                                                imglib::colour::Layout::Bgr);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return c;
+}
+
+// A decode's picture in sRGB.
+std::int32_t inSrgb(Bytes in, std::int32_t result, Picture& pic) {
+    if (result == PLUGIN_OK)
+        convertColours(pic, colourOf(in));
+    return result;
+}
+
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     WebPBitstreamFeatures f;
     if (const std::int32_t r = featuresOf(in, f); r != PLUGIN_OK)
         return r;
-    const std::int32_t r =
-        f.has_animation ? firstFrame(in, f, pic) : still(in, f, f.width, f.height, pic);
+    const std::int32_t r = inSrgb(
+        in, f.has_animation ? firstFrame(in, f, pic) : still(in, f, f.width, f.height, pic), pic);
     if (r != PLUGIN_OK)
         return r;
     return progress.rows(f.height, f.height) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
@@ -125,9 +150,9 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
         return r;
     describe(out, f.width, f.height, 24);
     if (f.has_animation)
-        return firstFrame(in, f, pic);
+        return inSrgb(in, firstFrame(in, f, pic), pic);
     const int k = reductionFactor(f.width, f.height, minWidth, minHeight);
-    return still(in, f, (f.width + k - 1) / k, (f.height + k - 1) / k, pic);
+    return inSrgb(in, still(in, f, (f.width + k - 1) / k, (f.height + k - 1) / k, pic), pic);
 }
 
 // Memory beside the file's bytes, as measured: a lossy still holds the decoder's rows and the

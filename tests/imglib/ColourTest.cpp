@@ -174,6 +174,13 @@ TEST(ColourProfiles, PngChunksInOrderOfPrecedence) {
         Rgb expected;
     } cases[] = {
         {"linear gAMA", with(rgb, [](PngSpec& s) { s.gamma = 1.0; }), {188, 188, 188}},
+        {"gAMA of 1/2.2 on sRGB's primaries taken as sRGB",
+         with(rgb,
+              [](PngSpec& s) {
+                  s.samples = {7, 7, 7}, s.gamma = 0.45455;
+                  s.chromaticities = {0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06};
+              }),
+         {7, 7, 7}},
         {"sRGB chunk over gAMA",
          with(rgb, [](PngSpec& s) { s.gamma = 1.0, s.srgb = true; }),
          {128, 128, 128}},
