@@ -1,6 +1,7 @@
 #include "heif/AvifDecode.h"
 
 #include <avif/avif.h>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -111,9 +112,9 @@ void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, 
     for (std::int32_t y = 0; y < pic.height(); ++y) {
         const std::uint8_t* first = at(g.source(0, y));
         const std::ptrdiff_t step = w > 1 ? at(g.source(1, y)) - first : 0;
-        for (std::int32_t x = 0; x < w; ++x)
-            for (int c = 0; c < channels; ++c)
-                row[std::size_t(x) * channels + c] = first[x * step + c];
+        std::uint8_t* out = row.data();
+        for (std::int32_t x = 0; x < w; ++x, out += channels)
+            std::memcpy(out, first + x * step, std::size_t(channels));
         putRgbRow(row.data(), channels, w, pic.row(y));
     }
 }
