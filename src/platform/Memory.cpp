@@ -6,6 +6,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 
 namespace platform {
@@ -55,6 +56,10 @@ std::uint64_t availableMemory() {
     std::ifstream in("/proc/meminfo");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return std::min(memAvailableOf(text), cgroupLeft());
+}
+
+void returnFreeMemory() {
+    malloc_trim(0);
 }
 
 } // namespace platform

@@ -10,6 +10,10 @@ namespace platform {
 // process's control group's memory limit where one is set.
 std::uint64_t availableMemory();
 
+// Gives the memory the allocator keeps free for later back to the system. Large buffers freed on
+// threads of their own stay with those threads' arenas otherwise, and add up.
+void returnFreeMemory();
+
 // MemAvailable of a /proc/meminfo text, in bytes; 0 when it has none.
 std::uint64_t memAvailableOf(std::string_view meminfo);
 

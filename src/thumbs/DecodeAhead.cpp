@@ -1,5 +1,7 @@
 #include "thumbs/DecodeAhead.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
@@ -58,6 +60,14 @@ imaging::ThumbPicture decode(imglib::Library& lib, const DecodeJob& job, int min
     if (job.plugin != nullptr)
         return imaging::pluginThumbnail(*job.plugin, job.path, minWidth, minHeight, admit);
     return imaging::decodeForThumbnail(lib, job.path, job.format, minWidth, minHeight, admit);
+}
+
+// What a large decode held goes back to the system as it ends, so that the budget bounds what
+// the process keeps, not only what it uses.
+void returnLargeDecode(std::size_t admitted) {
+    constexpr std::size_t Large = std::size_t(32) << 20;
+    if (admitted >= Large)
+        platform::returnFreeMemory();
 }
 
 bool recordedAsFailure(std::uint32_t status) {
@@ -208,6 +218,7 @@ DecodeResult DecodeAhead::decodeHere(const DecodeJob& job) {
         admitHere(bytes, admitted);
         return true;
     });
+    returnLargeDecode(admitted);
     {
         std::lock_guard lock(mutex_);
         held_ -= admitted;
@@ -234,6 +245,7 @@ void DecodeAhead::work() {
         std::size_t admitted = 0;
         DecodeResult result = produceThumbnail(
             lib_, cache_, job, [&](std::size_t bytes) { return admit(path, bytes, admitted); });
+        returnLargeDecode(admitted);
         lock.lock();
         running_ -= admitted;
         const auto done = entries_.find(path);
