@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/Folders.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,15 +23,23 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// The parent of the private work folder: the user's runtime folder where there is one.
+// The parent of the private work folder: the user's runtime folder where there is a sound one
+// (this user's, nobody else's to write, as the base directory rules ask), else the temporary
+// folder. A runtime folder passed over is told on the standard error.
 std::string workFolderParent() {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const std::string folder = absoluteFromEnvironment(name);
-        if (!folder.empty() && platform::mayWriteFolder(folder))
-            return folder;
+    const std::string runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR");
+    if (!runtime.empty()) {
+        if (platform::isSafeParent(runtime, false) && platform::mayWriteFolder(runtime))
+            return runtime;
+        std::fprintf(stderr,
+                     "lumicade: XDG_RUNTIME_DIR %s is not a folder of this user that only this "
+                     "user may write; the work files go to the temporary folder\n",
+                     runtime.c_str());
     }
-    return "/tmp";
+    return withoutTrailingSlash(platform::temporaryFolder());
 }
+
+constexpr const char* kWorkPrefix = "lumicade-";
 
 } // namespace
 
@@ -67,7 +76,11 @@ FileLocations locateFiles(const std::string& programFolder) {
     const std::string user = userDataFolder();
     places.userPlugins = user.empty() ? std::string() : user + "plugins/";
     places.dataFolder = dataFolderFor(programFolder);
-    places.workFolder = platform::makePrivateFolder(workFolderParent(), "lumicade-");
+    const std::string parent = workFolderParent();
+    // Work folders of programs that were killed; a running program marks its own in use.
+    platform::removeStaleFolders(parent, kWorkPrefix);
+    places.workFolder = platform::makePrivateFolder(parent, kWorkPrefix);
+    platform::markFolderInUse(places.workFolder);
     return places;
 }
 

@@ -69,7 +69,7 @@ bool bitmapComplete(std::span<const std::uint8_t> b) {
 void removeFolderAfter(int pid, const std::string& folder) {
     const char* script = "while s=$(cat \"/proc/$1/stat\" 2>/dev/null); do"
                          " case ${s##*)} in \" Z\"*) break ;; esac; sleep 1; done;"
-                         " rm -rf -- \"$2\"";
+                         " rm -rf -- \"${2%/}\""; // no trailing "/": a link there is not followed
     platform::ChildProcess::start({"/bin/sh", "-c", script, "sh", std::to_string(pid), folder});
 }
 

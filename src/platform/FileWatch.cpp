@@ -1,10 +1,10 @@
 #include "platform/FileWatch.h"
 
 #include "platform/Error.h"
+#include "platform/Folders.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,21 +123,11 @@ void FileWatch::wait() {
 }
 
 std::string makePrivateFolder(const std::string& prefix) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
-    if (base.back() != '/')
-        base += '/';
-    std::string pattern = base + prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data()))
-        throwErrno("mkdtemp", pattern);
-    return std::string(buffer.data()) + "/";
+    return makePrivateFolder(temporaryFolder(), prefix);
 }
 
 void removeFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    removeFolderTree(folder);
 }
 
 } // namespace platform

@@ -111,6 +111,33 @@ TEST(FileLocations, WithoutARuntimeFolderWorkFilesGoUnderTheTemporaryFolder) {
     removeWorkFolder(makeWorkFiles(places));
 }
 
+// A runtime or temporary folder that others may write (or a link to one) could redirect the work
+// files: it is passed over for the next sound one.
+TEST(FileLocations, FoldersOthersMayWriteAreNotUsedForWorkFiles) {
+    TempTree tree;
+    const std::string open = tree.folder("open");
+    ::chmod(open.c_str(), 0777);
+    const std::string tmp = tree.folder("tmp");
+    const std::string link = tree.path("link");
+    std::filesystem::create_directory_symlink(tmp, link);
+    struct Case {
+        std::optional<std::string> runtime, temporary;
+        std::string parent;
+    };
+    const Case cases[] = {
+        {open, tmp, tmp},
+        {link, tmp, tmp},
+        {std::nullopt, open, "/tmp"},
+        {open, open, "/tmp"},
+    };
+    for (const Case& c : cases) {
+        const EnvironmentScope env({{"XDG_RUNTIME_DIR", c.runtime}, {"TMPDIR", c.temporary}});
+        const FileLocations places = locateFiles(tree.folder("prog") + "/");
+        EXPECT_EQ(places.workFolder.rfind(c.parent + "/lumicade-", 0), 0u) << places.workFolder;
+        removeWorkFolder(makeWorkFiles(places));
+    }
+}
+
 // A program folder the user may not write: the data go to the user's data folder, made on the
 // first start. Root may write everywhere, so the check runs as an ordinary user then.
 TEST(FileLocations, AProgramFolderTheUserMayNotWriteSendsTheDataToTheUsersFolder) {
