@@ -39,7 +39,22 @@ void fillEntry(ImageEntry& e, const std::string& path, std::int64_t size) {
 
 } // namespace
 
-std::string openFilterList() {
+namespace {
+
+std::string readableFilter(const App& app) {
+    std::string patterns;
+    for (std::size_t i = 0; ExtensionTable[i] != "END"; ++i) {
+        const std::string extension = "." + std::string(ExtensionTable[i]);
+        if (app.folders.LoaderAvailable[std::size_t(CLASSIFY(extension))] == 0)
+            continue;
+        patterns += (patterns.empty() ? "*" : ",*") + upperAscii(extension);
+    }
+    return "画像ファイル(" + patterns + ")";
+}
+
+} // namespace
+
+std::string openFilterList(const App& app) {
     static constexpr std::array<std::string_view, 9> filters{
         "ビットマップ ファイル(*.BMP,*.DIB)",
         "ＪＰＥＧ     ファイル(*.JPG,*.JPEG)",
@@ -50,17 +65,14 @@ std::string openFilterList() {
         "ＪＰＥＧ ＸＬ ファイル(*.JXL)",
         "ＲＡＷ       ファイル(*.DNG,*.CR2,*.CR3,*.NEF,*.ARW,*.ORF,*.RW2,*.RAF,*.PEF)",
         "全てのファイル(*.*)"};
-    std::string list;
-    for (std::string_view f : filters) {
-        if (!list.empty())
-            list += ';';
-        list += f;
-    }
+    std::string list = readableFilter(app);
+    for (std::string_view f : filters)
+        list += ";" + std::string(f);
     return list;
 }
 
 void OPENDIALOG(App& app) {
-    const std::string filters = openFilterList();
+    const std::string filters = openFilterList(app);
     app.core.CommandCode = 0;
     const std::string path =
         app.tk.openFileDialog(0, "画像ファイルのＯＰＥＮ", filters, app.core.OpenFileName);

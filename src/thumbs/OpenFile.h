@@ -6,8 +6,9 @@
 
 struct App;
 
-// "ビットマップ ファイル(*.BMP,*.DIB);...;全てのファイル(*.*)".
-std::string openFilterList();
+// "画像ファイル(*.BMP,…);ビットマップ ファイル(*.BMP,*.DIB);...;全てのファイル(*.*)": first every
+// extension the program can show now (the image library's and the installed plug-ins').
+std::string openFilterList(const App& app);
 
 // The open-file dialog "画像ファイルのＯＰＥＮ", starting at the last opened file; the choice
 // goes to OPENFILE.

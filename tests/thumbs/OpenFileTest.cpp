@@ -2,6 +2,7 @@
 #include "thumbs/OpenFile.h"
 
 #include "ThumbFixture.h"
+#include "folders/ImageFormats.h"
 #include "ui/Desk.h"
 
 namespace thumbstest {
@@ -58,6 +59,22 @@ TEST_F(OpenFileTest, EmptyAndMissingFilesAreIgnored) {
     EXPECT_EQ(app.core.OpenFileName, "*.bmp");
 }
 
+// The dialog opens on every format that can be shown now: the image library's, and a plug-in's
+// only while its file is installed.
+TEST_F(OpenFileTest, TheFirstFilterHoldsEveryReadableFormat) {
+    auto firstFilter = [this] { return ui::parseFilterList(openFilterList(app)).front(); };
+    app.folders.LoaderAvailable.fill(0);
+    for (int format : {1, 2, 3, 4})
+        app.folders.LoaderAvailable[std::size_t(format)] = 1;
+    EXPECT_EQ(firstFilter().label,
+              "画像ファイル(*.BMP,*.DIB,*.RLE,*.JPG,*.JPEG,*.JPE,*.J61,*.PNG,*.GIF)");
+    app.folders.LoaderAvailable[std::size_t(CLASSIFY(".webp"))] = 1;
+    app.folders.LoaderAvailable[std::size_t(CLASSIFY(".tif"))] = 1;
+    const std::vector<std::string> patterns = firstFilter().patterns;
+    EXPECT_EQ(std::vector<std::string>(patterns.begin() + 9, patterns.end()),
+              (std::vector<std::string>{"*.TIF", "*.TIFF", "*.NSK", "*.WEBP"}));
+}
+
 TEST_F(OpenFileTest, TheDialogOffersTheLastOpenedFile) {
     writeBitmap("a.bmp", 0x123456, 12, 8);
     app.core.CommandCode = 50;
@@ -69,12 +86,12 @@ TEST_F(OpenFileTest, TheDialogOffersTheLastOpenedFile) {
     EXPECT_EQ(d.title, "画像ファイルのＯＰＥＮ");
     EXPECT_EQ(d.initialName, "*.bmp");
     EXPECT_EQ(d.owner, 0);
-    ASSERT_EQ(d.filters.size(), 9u);
-    EXPECT_EQ(d.filters[0].label, "ビットマップ ファイル(*.BMP,*.DIB)");
-    EXPECT_EQ(d.filters[1].patterns, (std::vector<std::string>{"*.JPG", "*.JPEG"}));
-    EXPECT_EQ(d.filters[4].patterns, (std::vector<std::string>{"*.HEIC", "*.HEIF", "*.AVIF"}));
-    EXPECT_EQ(d.filters[7].patterns.size(), 9u); // the camera raw formats
-    EXPECT_EQ(d.filters[8].label, "全てのファイル(*.*)");
+    ASSERT_EQ(d.filters.size(), 10u);
+    EXPECT_EQ(d.filters[1].label, "ビットマップ ファイル(*.BMP,*.DIB)");
+    EXPECT_EQ(d.filters[2].patterns, (std::vector<std::string>{"*.JPG", "*.JPEG"}));
+    EXPECT_EQ(d.filters[5].patterns, (std::vector<std::string>{"*.HEIC", "*.HEIF", "*.AVIF"}));
+    EXPECT_EQ(d.filters[8].patterns.size(), 9u); // the camera raw formats
+    EXPECT_EQ(d.filters[9].label, "全てのファイル(*.*)");
     EXPECT_EQ(app.core.CommandCode, 0);
     EXPECT_EQ(shown, 1);
     const ImageEntry& e = app.thumbs.OpenedEntry;
