@@ -1,6 +1,7 @@
 #include "core/CommandTable.h"
 
 #include "core/App.h"
+#include "core/OpenFromOutside.h"
 #include "info/InfoWindow.h"
 #include "ui/Toolkit.h"
 
@@ -152,7 +153,7 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
     if (event.kind == ui::EventKind::DropFiles) {
         if (event.files.empty())
             return;
-        app.core.DroppedPath = event.files.front();
+        app.core.DroppedPath = pathOfArgument(event.files.front());
         app.core.DroppedOnFolderWindow = procedure == "MAINFORM_DROPFILES";
     }
     std::int16_t code = commandCodeOf(procedure);

@@ -9,6 +9,8 @@
 #include "ui/Toolkit.h"
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,64 @@ std::string usageText() {
 
 std::string versionText() {
     return "Lumicade Studio " LUMICADE_VERSION "\n";
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%2F" and kin become their bytes; a "%" not followed by two hex digits stays as it is.
+std::string percentDecoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const int hi = s[i] == '%' && i + 2 < s.size() ? hexDigit(s[i + 1]) : -1;
+        const int lo = hi >= 0 ? hexDigit(s[i + 2]) : -1;
+        if (lo >= 0) {
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The path part of a local file URI, or nullopt when the text is none.
+std::optional<std::string_view> fileUriPath(std::string_view s) {
+    constexpr std::string_view scheme = "file:";
+    if (s.size() < scheme.size() || lowerAscii(s.substr(0, scheme.size())) != scheme)
+        return std::nullopt;
+    s.remove_prefix(scheme.size());
+    if (s.starts_with("//")) {
+        s.remove_prefix(2);
+        const std::size_t slash = s.find('/');
+        if (slash == std::string_view::npos)
+            return std::nullopt;
+        const std::string host = lowerAscii(s.substr(0, slash));
+        if (!host.empty() && host != "localhost")
+            return std::nullopt; // another machine's file
+        s.remove_prefix(slash);
+    }
+    if (!s.starts_with('/'))
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
+std::string pathOfArgument(const std::string& given) {
+    const std::optional<std::string_view> path = fileUriPath(given);
+    if (!path || ::access(given.c_str(), F_OK) == 0)
+        return given;
+    return percentDecoded(*path);
 }
 
 std::string absolutePath(const std::string& path) {

@@ -19,6 +19,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 std::string versionText();
 
+// A file URI ("file:///…", "file://localhost/…", "file:/…": what a file manager passes for a
+// document's URL, what a drop may carry) as the path it names, percent-decoded to the name's
+// bytes; anything else, and a name that exists as given, as it is.
+std::string pathOfArgument(const std::string& given);
+
 // A path as the program keeps it: absolute (from the current folder), without "." and ".." steps;
 // symbolic links stay as the user named them.
 std::string absolutePath(const std::string& path);

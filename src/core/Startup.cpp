@@ -141,14 +141,12 @@ void NOTICEWINDOW(App& app) {
 
 namespace {
 
-void fillFolderList(App& app, bool showRemembered) {
-    if (!platform::fileExists(app.folders.Work.folderList) || !FOLDERLOAD(app)) {
-        SEARCHALL(app);
-        return;
-    }
+// The saved folder list into the folder window; false when there is none to load.
+bool loadFolderList(App& app) {
+    if (!platform::fileExists(app.folders.Work.folderList) || !FOLDERLOAD(app))
+        return false;
     FOLDERCOMBO(app);
-    if (showRemembered)
-        SHOWREMEMBERED(app);
+    return true;
 }
 
 } // namespace
@@ -168,7 +166,14 @@ void SHOWREMEMBERED(App& app) {
         app.folders.ShowFolder();
 }
 
-void STARTUP(App& app, const FileLocations& places, bool showRemembered) {
+void SHOWSTART(App& app) {
+    if (app.folders.FolderCount == 0)
+        SEARCHALL(app);
+    else
+        SHOWREMEMBERED(app);
+}
+
+void STARTUP(App& app, const FileLocations& places, bool pathGiven) {
     app.folders.OnFileError = [&app](const platform::PlatformError& e) {
         return HANDLEERROR(app, e);
     };
@@ -196,7 +201,13 @@ void STARTUP(App& app, const FileLocations& places, bool showRemembered) {
     PLUGCHECK(app);
     app.tk.show(folderWindow(app));
     COMMENTCHECK(app);
-    fillFolderList(app, showRemembered);
+    const bool loaded = loadFolderList(app);
+    if (pathGiven)
+        return; // the caller shows it
+    if (loaded)
+        SHOWREMEMBERED(app);
+    else
+        SEARCHALL(app);
 }
 
 void STARTUP(App& app, const std::string& programFolder) {

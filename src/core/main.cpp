@@ -62,11 +62,11 @@ int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::str
     catchEndRequests(app);
     const LockWaitNotice lockWaits(app);
     const auto start = [&] {
-        STARTUP(app, places, paths.empty());
+        STARTUP(app, places, !paths.empty());
         endIfRequested(app); // a signal that dismissed a box of the start-up
         // A path that cannot be shown leaves the program as after a plain start.
         if (!paths.empty() && !OPENPATH(app, paths.front()))
-            SHOWREMEMBERED(app);
+            SHOWSTART(app);
     };
     if (const auto end = runToProgramEnd(app, start))
         return *end;
@@ -109,6 +109,6 @@ int main(int argc, char** argv) {
     }
     // Taken from the current folder now: the scans change it.
     for (std::string& path : line.paths)
-        path = absolutePath(path);
+        path = absolutePath(pathOfArgument(path));
     return run(*tk, places, line.paths);
 }

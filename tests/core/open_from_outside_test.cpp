@@ -3,6 +3,7 @@
 #include "core/MainLoop.h"
 #include "core/OpenFromOutside.h"
 #include "core/Startup.h"
+#include "folders/WorkFiles.h"
 #include "ui/Toolkit.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 namespace {
 
 struct OutsideFixture : CoreFixture {
-    OutsideFixture() {
+    // A first start: no folder list yet (with a path given, the caller shows that path).
+    explicit OutsideFixture(bool pathGiven = false) {
         writeBytes(home.path() / "photos/a.bmp", tinyBmp());
         writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
         writeBytes(home.path() / "photos/trip/b2.bmp", tinyBmp());
@@ -19,7 +21,7 @@ struct OutsideFixture : CoreFixture {
         writeBytes(home.path() / "elsewhere/inner/e.bmp", tinyBmp());
         writeBytes(home.path() / "elsewhere/notes.txt", "text");
         writeBytes(home.path() / "elsewhere/empty.bmp", "");
-        STARTUP(app, program.folder());
+        STARTUP(app, FileLocations::allIn(program.folder()), pathGiven);
     }
     std::string path(const std::string& relative) const { return home.folder() + relative; }
     std::string thumbsTitle() const { return title(WinThumbs); }
@@ -69,6 +71,33 @@ TEST(CommandLine, OptionsAndPaths) {
     EXPECT_EQ(absolutePath("/a/./b/../c/"), "/a/c");
     EXPECT_EQ(absolutePath("/"), "/");
     EXPECT_EQ(absolutePath("x/y"), (fs::current_path() / "x/y").string());
+}
+
+TEST(CommandLine, FileUrisNameTheirPaths) {
+    struct Case {
+        std::string given, path;
+    };
+    const Case cases[] = {
+        {"file:///home/u/a%20b.jpg", "/home/u/a b.jpg"},
+        {"file://localhost/home/u/%E5%86%99%E7%9C%9F.png", "/home/u/写真.png"},
+        {"FILE:/x/%ff%2Fy", "/x/\xff/y"},          // the name's bytes, whatever they are
+        {"file:///x/100%25%zz%4", "/x/100%%zz%4"}, // a stray "%" stays
+        {"file://otherhost/x.jpg", "file://otherhost/x.jpg"},
+        {"file:x.jpg", "file:x.jpg"},
+        {"file://", "file://"},
+        {"/plain/a%20b.jpg", "/plain/a%20b.jpg"},
+        {"photo.jpg", "photo.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathOfArgument(c.given), c.path) << c.given;
+
+    // A name that exists as given is that file.
+    TempFolder here;
+    writeBytes(here.path() / "file:" / "a%20b.bmp", tinyBmp());
+    const fs::path before = fs::current_path();
+    fs::current_path(here.path());
+    EXPECT_EQ(pathOfArgument("file:/a%20b.bmp"), "file:/a%20b.bmp");
+    fs::current_path(before);
 }
 
 TEST(OpenPath, AFileShowsItsFolderAndItselfWithTheListsStepping) {
@@ -128,9 +157,27 @@ TEST(OpenPath, WhatCannotBeShownIsNamedAndChangesNothing) {
     }
 }
 
+// Started with a path on a first start, the list is made of the path's folder: the home is not
+// searched first. A path that cannot be shown leads to the plain start's search.
+TEST(OpenPath, AFirstStartWithAPathMakesTheListOfItsFolder) {
+    OutsideFixture f(true);
+    EXPECT_EQ(f.app.folders.FolderCount, 0);
+    EXPECT_TRUE(OPENPATH(f.app, f.path("elsewhere/d.bmp")));
+    EXPECT_TRUE(f.messages().empty()) << f.messages().front();
+    EXPECT_EQ(f.app.folders.ScanRoot, f.path("elsewhere"));
+    EXPECT_EQ(f.imageTitle(), "個別画像ウィンドウ - " + f.path("elsewhere/d.bmp"));
+
+    OutsideFixture missing(true);
+    missing.t.desk.queueAnswer(ui::Answer::Ok);
+    EXPECT_FALSE(OPENPATH(missing.app, missing.path("gone.bmp")));
+    SHOWSTART(missing.app);
+    EXPECT_EQ(missing.app.folders.ScanRoot, missing.home.path().string());
+    EXPECT_EQ(missing.app.folders.FolderCount, 4);
+}
+
 TEST(OpenPath, AFolderDroppedOnTheFolderWindowOpensAsFromTheCommandLine) {
     OutsideFixture f;
-    f.t.tk.dropFiles(f.app.core.WindowHandle[WinFolder], {f.path("elsewhere")});
+    f.t.tk.dropFiles(f.app.core.WindowHandle[WinFolder], {"file://" + f.path("else%77here")});
     for (int pass = 0; pass < 5; ++pass)
         MAINPASS(f.app);
     EXPECT_TRUE(startsWith(f.thumbsTitle(), "サムネイル画像ウィンドウ - " + f.path("elsewhere ")))
