@@ -88,6 +88,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     platform::returnLargeFreedBlocks();
+    // The toolkit first: without a display the program ends before it has made anything.
+    std::unique_ptr<ui::Toolkit> tk;
+    try {
+        tk = ui::Toolkit::createLive(argc, argv); // takes the toolkit's own options out of argv
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
     FileLocations places;
     try {
         places = locateFiles(platform::programFolder());
@@ -95,12 +102,6 @@ int main(int argc, char** argv) {
         return fail(e.what());
     }
     const WorkFolderGuard guard(places);
-    std::unique_ptr<ui::Toolkit> tk;
-    try {
-        tk = ui::Toolkit::createLive(argc, argv); // takes the toolkit's own options out of argv
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
     CommandLine line = parseCommandLine(argumentsOf(argc, argv));
     if (!line.unknownOption.empty()) {
         std::fprintf(stderr, "lumicade: unknown option %s\n%s", line.unknownOption.c_str(),

@@ -29,6 +29,8 @@
 #include <QWheelEvent>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <xcb/xcb.h>
 
 namespace ui {
 
@@ -54,6 +56,15 @@ void bringForward(QWidget* w) {
     w->activateWindow();
 }
 
+// Qt ends the process when the X display it is given cannot be reached: asked first, so that the
+// user reads one line and the program leaves nothing behind.
+bool xDisplayReachable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+}
+
 } // namespace
 
 // ---- creation ----
@@ -62,9 +73,15 @@ Toolkit::Toolkit(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Toolkit::~Toolkit() = default;
 
 std::unique_ptr<Toolkit> Toolkit::createLive(int& argc, char** argv) {
-    bool platformGiven = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    if (!platformGiven && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    if (!platform && !display && !std::getenv("WAYLAND_DISPLAY"))
         throw std::runtime_error("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+    const bool onX =
+        platform ? std::string_view(platform).starts_with("xcb") : !std::getenv("WAYLAND_DISPLAY");
+    if (onX && !xDisplayReachable())
+        throw std::runtime_error(std::string("no display: cannot connect to the X display ") +
+                                 (display ? display : ""));
     // The scale follows the screen (Xft.dpi on X11, the output's scale on Wayland), rounded to
     // a whole number unless the user chose otherwise: the pixel-art bitmaps stay crisp and every
     // pointer position maps onto one whole client pixel.
