@@ -2,12 +2,16 @@
 #include "ui/TestToolkit.h"
 #include "ui/qt/FileDialog.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ui;
+namespace fs = std::filesystem;
 
 DialogRecord saveRecord(std::string initial) {
     DialogRecord r;
@@ -43,6 +47,23 @@ TEST(LiveFileDialog, AProposedPathOpensItsFolderWithTheName) {
     FileDialog d(nullptr, saveRecord("/tmp/b.png"));
     EXPECT_EQ(nameBox(d)->text().toStdString(), "b.png");
     EXPECT_EQ(d.directory().absolutePath().toStdString(), "/tmp");
+}
+
+// The folder dialog starts at the home folder, not in the program's current folder.
+TEST(LiveFileDialog, TheFolderDialogOpensAtHome) {
+    TestToolkit t;
+    const std::string home = QDir::tempPath().toStdString();
+    const char* before = std::getenv("HOME");
+    const std::string kept = before ? before : "";
+    setenv("HOME", home.c_str(), 1);
+    DialogRecord r;
+    r.kind = DialogKind::Folder;
+    r.title = "フォルダの選択";
+    FileDialog d(nullptr, r);
+    EXPECT_EQ(d.directory().absolutePath().toStdString(), home);
+    EXPECT_EQ(d.fileMode(), QFileDialog::Directory);
+    EXPECT_NE(fs::current_path().string(), home) << "the test proves nothing";
+    setenv("HOME", kept.c_str(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/qt/ToolkitImpl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 
 namespace ui {
@@ -36,6 +37,14 @@ QLineEdit* nameBox(QFileDialog& dlg) {
 FileDialog::FileDialog(QWidget* owner, const DialogRecord& shown) : QFileDialog(owner) {
     setWindowTitle(qs(shown.title));
     setOption(QFileDialog::DontUseNativeDialog);
+    if (shown.kind == DialogKind::Folder) {
+        // The whole name space from its top for the user, never the folder the program happens
+        // to stand in (its scans and its own work folder).
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly);
+        setDirectory(QDir::homePath());
+        return;
+    }
     const bool save = shown.kind == DialogKind::SaveFile;
     setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -238,10 +238,10 @@ std::string LiveDesk::fileDialog(const DialogRecord& shown) {
 }
 
 std::string LiveDesk::folderDialog(const DialogRecord& shown) {
-    QString dir = QFileDialog::getExistingDirectory(
-        ownerWidget(shown.owner), qs(shown.title), QString(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    return QFile::encodeName(dir).toStdString();
+    FileDialog dlg(ownerWidget(shown.owner), shown);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
 }
 
 std::optional<ColorRef> LiveDesk::colourDialog(const DialogRecord& shown) {
