@@ -80,8 +80,8 @@ constexpr std::array<Entry, 65> kCommands{{
     {"OLECLIENT3_UPDATED", 0},
 }};
 
-// Keys of the image window (codes 71 to 78, and 64 for its close) and of the thumbnail window,
-// whose page keys act like their menu items only where those are enabled.
+// Keys of the image window (codes 71 to 78, 81 and 82, and 64 for its close) and of the
+// thumbnail window, whose page keys act like their menu items only where those are enabled.
 struct KeyCommand {
     std::string_view form;
     int key;
@@ -89,7 +89,7 @@ struct KeyCommand {
     std::string_view item; // the menu item that must be enabled, or ""
 };
 
-constexpr std::array<KeyCommand, 17> kKeyCommands{{
+constexpr std::array<KeyCommand, 19> kKeyCommands{{
     {"FORM5", ui::vk::Left, 71, ""},
     {"FORM5", ui::vk::Back, 71, ""},
     {"FORM5", ui::vk::Prior, 71, ""},
@@ -102,6 +102,8 @@ constexpr std::array<KeyCommand, 17> kKeyCommands{{
     {"FORM5", ui::vk::Subtract, 76, ""},
     {"FORM5", '0', 77, ""},
     {"FORM5", 'F', 78, ""},
+    {"FORM5", ui::vk::Up, 81, ""},
+    {"FORM5", ui::vk::Down, 82, ""},
     {"FORM5", ui::vk::Escape, 64, ""},
     {"FORM3", ui::vk::Home, 41, "f3m351"},
     {"FORM3", ui::vk::Prior, 42, "f3m352"},

@@ -211,6 +211,8 @@ void RUNCOMMAND(App& app, int code) {
     case 76:
     case 77:
     case 78:
+    case 81:
+    case 82:
         IMAGEKEY(app, code);
         break;
     case 80:

@@ -97,7 +97,9 @@ void watchImageWindow(App& app) {
         IMAGESIZEBOXES(app);
         c.RedrawPending = 1;
     }
-    if (app.tk.mouseDown(ui::MouseButton::Left) || app.tk.mouseDown(ui::MouseButton::Right)) {
+    const bool left = app.tk.mouseDown(ui::MouseButton::Left);
+    IMAGEDRAG(app, left);
+    if (left || app.tk.mouseDown(ui::MouseButton::Right)) {
         // On 256-colour screens the picture is drawn from its bitmap while a button is held.
         if (c.ScreenDepth == 8) {
             const auto& r = app.viewer.RepaintState;

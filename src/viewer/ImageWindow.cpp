@@ -6,10 +6,10 @@
 #include "imaging/Load.h"
 #include "imaging/Scaling.h"
 #include "platform/Gdi.h"
-#include "ui/Placement.h"
 #include "ui/Toolkit.h"
 #include "viewer/Bitmaps.h"
 #include "viewer/Forms.h"
+#include "viewer/Keys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -133,8 +133,8 @@ void restoreShown(App& app, const ShownState& s) {
 }
 
 // SHOWCURRENT from step 2, without the message. The window is created only once there is a
-// picture for it.
-bool showEntry(App& app) {
+// picture for it. A picture too large for the work area is fitted unless its own size is asked.
+bool showEntry(App& app, bool fit = true) {
     ViewerState& v = app.viewer;
     const ShownState previous = keepShown(app);
     v.FileOpsEnabled = -1;
@@ -161,14 +161,17 @@ bool showEntry(App& app) {
     const platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
     v.ShownWidth = std::int16_t(h.biWidth);
     v.ShownHeight = std::int16_t(std::abs(h.biHeight));
+    if (fit)
+        fitLargePicture(app);
+    v.PanX = v.PanY = 0;
     REDISPLAY(app);
     v.ShownEntry = v.CurrentEntry;
     v.ShownNavigation = v.NavigationEnabled;
     return true;
 }
 
-void showEntryOrSay(App& app) {
-    if (!showEntry(app))
+void showEntryOrSay(App& app, bool fit = true) {
+    if (!showEntry(app, fit))
         app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
                           "処理対象となる画像形式ではありません。", "画像形式の不一致");
 }
@@ -200,13 +203,17 @@ void restoreIfMinimised(App& app, ui::Handle w) {
     }
 }
 
-// A picture larger than the screen gives a window larger than the screen: its title bar (the
-// close box) and left edge stay where the user can reach them.
-void keepTitleReachable(App& app, ui::Handle w) {
+// The window, never larger than the work area, is moved into it where it grew out of it: its
+// title bar (the close box) and every edge stay where the user can reach them.
+void keepInWorkArea(App& app, ui::Handle w) {
     const ui::Rect r = app.tk.outerRect(w);
-    const ui::Point p = ui::keepTitleOnScreen(r, app.tk.workArea());
-    if (p.x != r.x || p.y != r.y)
-        app.tk.move(w, p.x, p.y);
+    const ui::Rect area = app.tk.workArea();
+    const auto inside = [](int at, int size, int start, int length) {
+        return std::clamp(at, start, std::max(start, start + length - size));
+    };
+    const int x = inside(r.x, r.w, area.x, area.w), y = inside(r.y, r.h, area.y, area.h);
+    if (x != r.x || y != r.y)
+        app.tk.move(w, x, y);
 }
 
 } // namespace
@@ -250,6 +257,10 @@ void SHOWCURRENT(App& app) {
     showEntryOrSay(app);
 }
 
+void SHOWOWNSIZE(App& app) {
+    showEntryOrSay(app, false);
+}
+
 bool SHOWCURRENTQUIETLY(App& app) {
     return showEntry(app);
 }
@@ -278,8 +289,9 @@ void REDISPLAY(App& app) {
         showThroughWorkFile(app);
     keepSlot0(app);
     d.NewImage = 0;
-    v.RepaintState = {v.X0, v.Y0, v.ShownWidth, v.ShownHeight};
     app.imaging.Slots.LogicalPalette[5] = app.imaging.Slots.LogicalPalette[0];
+    if (v.PanX != 0 || v.PanY != 0)
+        REPAINTIMAGE(app); // the part seen, drawn over the picture's top left corner
     TOOLSTATE(app);
 }
 
@@ -287,12 +299,16 @@ void FITWINDOW(App& app) {
     ViewerState& v = app.viewer;
     const CoreState& c = app.core;
     const ui::Handle w = imageWindow(app);
-    const int width = std::max(2 * c.FrameWidth + 40 + v.ShownWidth, kMinWindowWidth);
-    const int height =
-        2 * c.FrameHeight + c.CaptionHeight + c.MenuHeight + kStripHeight + 40 + v.ShownHeight;
+    // Never larger than the work area: beyond it the picture is seen in part and panned.
+    const ui::Rect area = app.tk.workArea();
+    const int width =
+        std::min(std::max(2 * c.FrameWidth + 40 + v.ShownWidth, kMinWindowWidth), area.w);
+    const int height = std::min(2 * c.FrameHeight + c.CaptionHeight + c.MenuHeight + kStripHeight +
+                                    40 + v.ShownHeight,
+                                area.h);
     restoreIfMinimised(app, w);
     app.tk.setOuterSize(w, width, height);
-    keepTitleReachable(app, w);
+    keepInWorkArea(app, w);
     app.tk.clear(w);
     restoreIfMinimised(app, w);
 
@@ -300,6 +316,9 @@ void FITWINDOW(App& app) {
     const auto [x0, y0] = drawPosition(client.w, client.h, v.ShownWidth, v.ShownHeight);
     v.X0 = std::int16_t(x0);
     v.Y0 = std::int16_t(y0);
+    v.RepaintState = {v.X0, v.Y0, std::int16_t(std::min<int>(v.ShownWidth, client.w - x0)),
+                      std::int16_t(std::min<int>(v.ShownHeight, client.h - y0))};
+    panBy(app, 0, 0); // the part seen stays within the picture
     sizeBoxes(app);
 }
 
@@ -334,10 +353,54 @@ void REPAINTIMAGE(App& app) {
     if (!imageWindowExists(app) || slots.MemoryDC[5] == 0)
         return;
     const ui::Handle w = imageWindow(app);
-    const auto& r = app.viewer.RepaintState;
+    const ViewerState& v = app.viewer;
+    const auto& r = v.RepaintState;
     const ui::DcHandle dc = app.tk.getDC(w);
-    app.tk.gdi().bitBlt(dc, r[0], r[1], r[2], r[3], slots.MemoryDC[5], 0, 0, platform::SRCCOPY);
+    app.tk.gdi().bitBlt(dc, r[0], r[1], r[2], r[3], slots.MemoryDC[5], v.PanX, v.PanY,
+                        platform::SRCCOPY);
     app.tk.releaseDC(w, dc);
+}
+
+bool panBy(App& app, int dx, int dy) {
+    ViewerState& v = app.viewer;
+    const auto& r = v.RepaintState;
+    const int x = std::clamp(v.PanX + dx, 0, std::max(v.ShownWidth - r[2], 0));
+    const int y = std::clamp(v.PanY + dy, 0, std::max(v.ShownHeight - r[3], 0));
+    if (x == v.PanX && y == v.PanY)
+        return false;
+    v.PanX = x;
+    v.PanY = y;
+    return true;
+}
+
+void IMAGEPAN(App& app, int dx, int dy) {
+    if (imageWindowExists(app) && panBy(app, dx, dy))
+        REPAINTIMAGE(app);
+}
+
+void IMAGEDRAG(App& app, bool leftDown) {
+    ViewerState& v = app.viewer;
+    ui::Toolkit& tk = app.tk;
+    if (!leftDown) {
+        v.Dragging = false;
+        return;
+    }
+    const ui::Point p = tk.cursorPos();
+    if (v.Dragging) {
+        IMAGEPAN(app, v.DragX - p.x, v.DragY - p.y);
+        v.DragX = p.x;
+        v.DragY = p.y;
+        return;
+    }
+    // A press on the part of the picture seen starts a drag.
+    const ui::Rect client = tk.clientRect(imageWindow(app));
+    const auto& r = v.RepaintState;
+    const int x = p.x - client.x - r[0], y = p.y - client.y - r[1];
+    if (tk.windowFromPoint(p) != imageWindow(app) || x < 0 || y < 0 || x >= r[2] || y >= r[3])
+        return;
+    v.Dragging = true;
+    v.DragX = p.x;
+    v.DragY = p.y;
 }
 
 void releaseImageWindow(App& app) {

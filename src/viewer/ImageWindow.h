@@ -14,10 +14,13 @@ void OPENIMAGEWINDOW(App& app);
 // was deleted the step is taken as 0. Creates the window when needed.
 void SHOWIMAGE(App& app);
 
-// Shows the image whose entry is in ViewerState::CurrentEntry at its own size. A file that
+// Shows the image whose entry is in ViewerState::CurrentEntry at its own size, or fitted as F
+// fits it where its window would not fit the work area. A file that
 // cannot be loaded is reported ("画像形式の不一致") and the previous picture stays.
 void SHOWCURRENT(App& app);
 
+// SHOWCURRENT at the picture's own size, even where it is larger than the work area (原寸).
+void SHOWOWNSIZE(App& app);
 // SHOWCURRENT without the message: false when the file cannot be loaded.
 bool SHOWCURRENTQUIETLY(App& app);
 
@@ -37,6 +40,15 @@ void TOOLSTATE(App& app);
 
 // Copies the picture in slot 5 to the window at the repaint state; clears RedrawPending.
 void REPAINTIMAGE(App& app);
+
+// Moves the part seen of a picture larger than the window by dx, dy pixels, kept within the
+// picture; false when it stays where it is.
+bool panBy(App& app, int dx, int dy);
+// The same, drawn: the scroll keys.
+void IMAGEPAN(App& app, int dx, int dy);
+// Every pass of the main loop, with the left button's state: a drag with the left button, begun
+// on the picture, pans it.
+void IMAGEDRAG(App& app, bool leftDown);
 
 // What closing the window must release besides its controls and slots 0 and 5: the tip box
 // state and the window's picture bitmap 65.

@@ -1,6 +1,7 @@
 #include "viewer/Keys.h"
 
 #include "core/App.h"
+#include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 #include "viewer/Toolbar.h"
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-constexpr int kMargins = 40; // FITWINDOW's 20 pixels around the picture, both sides
+constexpr int kMargins = 40;   // FITWINDOW's 20 pixels around the picture, both sides
+constexpr int kMinScroll = 16; // a scroll key moves a tenth of the part seen, at least this
 
 enum Button { Previous = 3, Next = 4, ZoomIn = 8, ZoomOut = 9, Original = 10 };
 
@@ -35,12 +37,22 @@ void showEnd(App& app, bool last) {
 void IMAGEKEY(App& app, int code) {
     if (!imageWindowExists(app))
         return;
+    const auto& seen = app.viewer.RepaintState;
+    const int across = std::max(seen[2] / 10, kMinScroll),
+              down = std::max(seen[3] / 10, kMinScroll);
+    const bool shift = app.tk.keyDown(ui::vk::Shift);
     switch (code) {
     case 71:
-        press(app, Previous);
+        shift ? IMAGEPAN(app, -across, 0) : press(app, Previous);
         break;
     case 72:
-        press(app, Next);
+        shift ? IMAGEPAN(app, across, 0) : press(app, Next);
+        break;
+    case 81:
+        IMAGEPAN(app, 0, -down);
+        break;
+    case 82:
+        IMAGEPAN(app, 0, down);
         break;
     case 73:
         showEnd(app, false);
@@ -76,12 +88,32 @@ std::pair<int, int> fittedSize(int width, int height, int maxClientWidth, int ma
     return {side(w), side(h)};
 }
 
+std::pair<int, int> maxImageClient(App& app) {
+    const CoreState& c = app.core;
+    const ui::Rect area = app.tk.workArea();
+    const int w = area.w - 2 * c.FrameWidth - 20;
+    const int h = area.h - 2 * c.FrameHeight - c.CaptionHeight - c.MenuHeight - 30 - 20;
+    return {w, h};
+}
+
+void fitLargePicture(App& app) {
+    ViewerState& v = app.viewer;
+    const auto [maxW, maxH] = maxImageClient(app);
+    if (v.ShownWidth + kMargins <= maxW && v.ShownHeight + kMargins <= maxH)
+        return;
+    const auto [w, h] = fittedSize(v.ShownWidth, v.ShownHeight, maxW, maxH);
+    v.ShownWidth = std::int16_t(w);
+    v.ShownHeight = std::int16_t(h);
+    v.Zoomed = v.FileOpsEnabled == -1 ? -1 : 0; // as after F: 原寸 goes back to its own size
+}
+
 void FITSCREEN(App& app) {
     if (!imageWindowExists(app))
         return;
     const ViewerState& v = app.viewer;
-    const auto [w, h] = fittedSize(v.CurrentEntry.width, std::abs(v.CurrentEntry.height),
-                                   app.core.MaxClientWidth, app.core.MaxClientHeight);
+    const auto [maxW, maxH] = maxImageClient(app);
+    const auto [w, h] =
+        fittedSize(v.CurrentEntry.width, std::abs(v.CurrentEntry.height), maxW, maxH);
     if (w == v.ShownWidth && h == v.ShownHeight)
         return;
     applyShownSize(app, w, h);

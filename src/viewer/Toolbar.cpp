@@ -248,7 +248,7 @@ void TOOLCOMMAND(App& app, int i) {
         ZOOMOUT(app);
         break;
     case 10:
-        SHOWCURRENT(app);
+        SHOWOWNSIZE(app);
         break;
     default:
         break;

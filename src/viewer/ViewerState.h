@@ -41,6 +41,11 @@ struct ViewerState {
     std::int16_t X0 = 0, Y0 = 0;                  // client position of the image
     // X0, Y0, W, H of the picture in slot 5, from which REPAINTIMAGE repaints the window.
     std::array<std::int16_t, 4> RepaintState{};
+    // A picture larger than the window (which never outgrows the work area) is seen in part:
+    // the part's top left corner in the shown picture, moved by dragging and by the scroll keys.
+    int PanX = 0, PanY = 0;
+    bool Dragging = false;    // the left button went down on the picture and is held
+    int DragX = 0, DragY = 0; // the pointer's screen position at the last pass of the drag
 
     std::uint8_t ConversionSlot = 5; // slot SAVECONVERT writes: 5 image window, 4 page capture
 

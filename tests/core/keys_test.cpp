@@ -116,27 +116,29 @@ TEST(Keys, NoKeyActsWhileASizeBoxHasTheFocus) {
     EXPECT_FALSE(imageWindowExists(f.app));
 }
 
-TEST(Keys, FFitsALargePhotoToTheScreenAndALargeWindowKeepsItsTitleBar) {
+TEST(Keys, ALargePhotoOpensFittedToTheWorkAreaAndItsWindowStaysInside) {
     KeysFixture f;
     writeBytes(f.home.path() / "photos/big.bmp", solidBmp(2400, 1800));
     f.t.desk.setWorkArea(ui::Rect{0, 32, 1280, 992}); // a panel along the top
     SHOWFOLDER(f.app);
     f.open(0);
     ASSERT_EQ(f.shownName(), "big.bmp");
+    // Max client 1252 x 891 within the work area less the margins: 1212 x 851; the height
+    // decides.
+    EXPECT_EQ(f.shown(), (ui::Size{1134, 851}));
+    EXPECT_EQ(f.app.viewer.Zoomed, -1);
     ui::Rect r = f.t.tk.outerRect(f.image());
-    EXPECT_EQ(r.w, 2 * 4 + 40 + 2400); // the size stays as it was
+    EXPECT_EQ(r.w, 2 * 4 + 40 + 1134);
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 32);
-
     f.press(f.image(), 'F');
-    // Max client 1252 x 923 less the margins: 1212 x 883; the height decides.
-    EXPECT_EQ(f.shown(), (ui::Size{1177, 883}));
-    EXPECT_EQ(f.app.viewer.Zoomed, -1);
-    r = f.t.tk.outerRect(f.image());
-    EXPECT_LE(r.w, 1280); // the whole window fits the screen
-    EXPECT_LE(r.h, 1024);
+    EXPECT_EQ(f.shown(), (ui::Size{1134, 851}));
+
+    // At its own size the window fills the work area and no more.
     f.press(f.image(), '0');
     EXPECT_EQ(f.shown(), (ui::Size{2400, 1800}));
+    r = f.t.tk.outerRect(f.image());
+    EXPECT_EQ(r, (ui::Rect{0, 32, 1280, 992}));
 }
 
 TEST(Keys, PageKeysTurnTheThumbnailPages) {

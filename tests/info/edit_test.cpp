@@ -19,6 +19,7 @@ TEST_F(Edit, AShownSizeAbove2000IsRefusedAndAcceptedOnceZoomedOut) {
     installStub();
     writeBmp("big.bmp", 2001, 100);
     open("big.bmp");
+    SHOWOWNSIZE(app); // it opens fitted to the screen
     t.desk.queueAnswer(ui::Answer::Ok);
     EDITSTART(app, EditModeEdit);
     ASSERT_EQ(t.desk.shown().size(), 1u);
@@ -29,7 +30,7 @@ TEST_F(Edit, AShownSizeAbove2000IsRefusedAndAcceptedOnceZoomedOut) {
     EXPECT_FALSE(editOpen(app));
     EXPECT_FALSE(platform::fileExists(app.folders.Work.workOut));
 
-    applyShownSize(app, 1800, 90);
+    applyShownSize(app, 1100, 90);
     EDITSTART(app, EditModeEdit);
     EXPECT_TRUE(editOpen(app));
     EXPECT_EQ(app.imaging.Slots.PixelBuf.size(), 161u); // room for the paint program
@@ -39,9 +40,9 @@ TEST_F(Edit, AShownSizeAbove2000IsRefusedAndAcceptedOnceZoomedOut) {
     const std::string copy = args[1];
     EXPECT_EQ(platform::fileNamePart(copy), "big.bmp の加工・装飾・修正.bmp");
     EXPECT_TRUE(copy.starts_with((dir / "tmp" / "lumicade-edit-").string())) << copy;
-    expectFile(copy, 1800, 90,
-               [](int x, int y) { return viewer_test::checker(x * 2001 / 1800, y * 100 / 90); });
-    expectFile(app.folders.Work.workOut, 1800, 90, [&](int x, int y) {
+    expectFile(copy, 1100, 90,
+               [](int x, int y) { return viewer_test::checker(x * 2001 / 1100, y * 100 / 90); });
+    expectFile(app.folders.Work.workOut, 1100, 90, [&](int x, int y) {
         return t.tk.pixel(window(), app.viewer.X0 + x, app.viewer.Y0 + y);
     });
 

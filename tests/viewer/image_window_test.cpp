@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "viewer/Keys.h"
 #include "viewer/Toolbar.h"
 
 #include <filesystem>
@@ -34,6 +35,110 @@ TEST_F(ImageWindowTest, WindowSizeFollowsTheShownImage) {
         open("p.bmp");
         EXPECT_EQ(t.tk.outerRect(window()).w, 1048);
     }
+}
+
+// A photo larger than the work area opens fitted, as F shows it, in a window within the work
+// area; the boxes show the fitted size and the zoom goes on from there.
+TEST_F(ImageWindowTest, APictureLargerThanTheWorkAreaOpensFitted) {
+    const CoreState& k = app.core;
+    struct Case {
+        ui::Rect area;
+        int w, h;
+    };
+    for (const Case c : {Case{{0, 0, 1280, 1024}, 2400, 1800}, Case{{0, 40, 1280, 900}, 1200, 860},
+                         Case{{0, 0, 1280, 1024}, 300, 2400}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        t.desk.setWorkArea(c.area);
+        writeBmp("big.bmp", c.w, c.h);
+        open("big.bmp");
+        const ViewerState& v = app.viewer;
+        const auto [maxW, maxH] = maxImageClient(app);
+        EXPECT_EQ(std::make_pair(int(v.ShownWidth), int(v.ShownHeight)),
+                  fittedSize(c.w, c.h, maxW, maxH));
+        EXPECT_EQ(v.Zoomed, -1);
+        EXPECT_EQ(t.tk.text(k.EditHandle[5]), std::to_string(v.ShownWidth));
+        EXPECT_EQ(t.tk.text(k.EditHandle[6]), std::to_string(v.ShownHeight));
+        const ui::Rect outer = t.tk.outerRect(window());
+        EXPECT_LE(outer.w, c.area.w);
+        EXPECT_LE(outer.h, c.area.h);
+        const int fitted = v.ShownWidth;
+        ZOOMIN(app);
+        EXPECT_GT(v.ShownWidth, fitted);
+        TOOLCOMMAND(app, 10); // 原寸
+        EXPECT_EQ(v.ShownWidth, c.w);
+        EXPECT_EQ(v.Zoomed, 0);
+    }
+    // One that fits opens at its own size.
+    t.desk.setWorkArea(std::nullopt);
+    writeBmp("fits.bmp", 1000, 700);
+    open("fits.bmp");
+    EXPECT_EQ(app.viewer.ShownWidth, 1000);
+    EXPECT_EQ(app.viewer.Zoomed, 0);
+}
+
+// At its own size a picture larger than the work area is seen in part, in a window within the
+// work area; the scroll keys and a drag on the picture move the part seen, never beyond the
+// picture.
+TEST_F(ImageWindowTest, APictureLargerThanTheWindowPans) {
+    const ui::Rect area{0, 0, 1280, 1024};
+    writeBmp("big.bmp", 2000, 1500);
+    makeList(2);
+    app.folders.ImageList[0] = entryFor("big.bmp");
+    app.viewer.CurrentIndex = 0;
+    app.viewer.NavigationEnabled = -1;
+    SHOWIMAGE(app);
+    TOOLCOMMAND(app, 10); // 原寸
+    const ViewerState& v = app.viewer;
+    ASSERT_EQ(v.ShownWidth, 2000);
+    const ui::Rect outer = t.tk.outerRect(window());
+    EXPECT_LE(outer.w, area.w);
+    EXPECT_LE(outer.h, area.h);
+    const auto& seen = v.RepaintState;
+    const ui::Rect client = t.tk.clientRect(window());
+    EXPECT_EQ(seen[0] + seen[2], client.w);
+    EXPECT_EQ(seen[1] + seen[3], client.h);
+    auto shows = [&](int x, int y) { // the picture's pixel x, y at the part's top left corner
+        EXPECT_EQ(v.PanX, x);
+        EXPECT_EQ(v.PanY, y);
+        EXPECT_EQ(windowPixel(seen[0], seen[1]), checker(x, y));
+        EXPECT_EQ(windowPixel(seen[0] + 5, seen[1] + 3), checker(x + 5, y + 3));
+    };
+    shows(0, 0);
+
+    IMAGEKEY(app, 82); // Down
+    const int down = std::max(seen[3] / 10, 16);
+    shows(0, down);
+    IMAGEKEY(app, 81); // Up
+    IMAGEKEY(app, 81);
+    shows(0, 0);
+    t.desk.setKey(ui::vk::Shift, true);
+    IMAGEKEY(app, 72); // Shift+Right pans instead of stepping
+    EXPECT_EQ(v.CurrentIndex, 0);
+    shows(std::max(seen[2] / 10, 16), 0);
+    t.desk.setKey(ui::vk::Shift, false);
+
+    // A drag begun on the picture: the picture follows the pointer, up to its far corner.
+    const ui::Point at{client.x + seen[0] + 100, client.y + seen[1] + 100};
+    t.desk.setPointer(at);
+    IMAGEDRAG(app, true);
+    t.desk.setPointer({at.x - 30, at.y - 50});
+    IMAGEDRAG(app, true);
+    shows(std::max(seen[2] / 10, 16) + 30, 50);
+    t.desk.setPointer({at.x - 5000, at.y - 5000});
+    IMAGEDRAG(app, true);
+    shows(2000 - seen[2], 1500 - seen[3]);
+    IMAGEDRAG(app, false);
+    t.desk.setPointer({at.x + 5000, at.y});
+    IMAGEDRAG(app, true); // a press outside the picture starts no drag
+    IMAGEDRAG(app, true);
+    shows(2000 - seen[2], 1500 - seen[3]);
+
+    // Stepping (Right without Shift) shows the next picture from its top left corner.
+    IMAGEDRAG(app, false);
+    IMAGEKEY(app, 72);
+    EXPECT_EQ(v.CurrentIndex, 1);
+    EXPECT_EQ(v.PanX, 0);
+    EXPECT_EQ(v.PanY, 0);
 }
 
 TEST_F(ImageWindowTest, DrawPositionStaysBelowTheStripAndInside) {
