@@ -1,5 +1,6 @@
 // libFuzzer target for one decoder of the image library (chosen by LUMICADE_FUZZ_DECODER): the
-// input is written to a private file, decoded, mapped and, for good pictures, reduced to 8 bits.
+// input is written to a private file, its header read, decoded, mapped and, for good pictures,
+// reduced to 8 bits.
 // The JPEG target also decodes each input into a block of its own (LUMICADE_FUZZ_INTO_BLOCK) and
 // at 1/8, where progressive files are read from their DC coefficients alone.
 #include "imglib/ImgLib.h"
@@ -26,7 +27,8 @@ const std::string& inputPath() {
 // Registered after the path exists, so that it is removed before the path is destroyed: a run
 // leaves nothing behind.
 void removeInputAtExit() {
-    static const int registered = (inputPath(), std::atexit([] { std::remove(inputPath().c_str()); }));
+    static const int registered =
+        (inputPath(), std::atexit([] { std::remove(inputPath().c_str()); }));
     (void)registered;
 }
 
@@ -57,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         description);
     library.DeleteDIB(library.JPGtoDIBScaled(inputPath(), 1, 1));
 #endif
+    // The header query a page makes before it decodes, with the memory a decode would hold.
+    platform::BitmapInfo header{};
+    std::size_t decoderBytes = 0;
+    library.headerOf(inputPath(), header, &decoderBytes, 64, 48);
     const imglib::Handle h = library.LUMICADE_FUZZ_DECODER(inputPath());
     if (imglib::isFailure(h))
         return 0;
