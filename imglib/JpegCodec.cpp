@@ -38,8 +38,30 @@ void jpegMessage(j_common_ptr c, int level) {
         failJpeg(c);
 }
 
+// Every scan of a progressive file passes over the blocks of its components: a file of a few
+// bytes a scan repeated hundreds of times over a large picture takes as many passes. The scans
+// are bounded so that they visit no more blocks in all than the largest picture has pixels (a
+// few seconds), never fewer than 64 of them (an encoder makes 10).
+struct ScanWatch {
+    jpeg_progress_mgr pub{};
+    std::int64_t workBlocks = 0;
+};
+
+int scansAllowed(j_decompress_ptr d, std::int64_t workBlocks) {
+    std::int64_t blocks = 0;
+    for (int i = 0; i < d->num_components; ++i)
+        blocks += std::int64_t(d->comp_info[i].width_in_blocks) * d->comp_info[i].height_in_blocks;
+    return int(
+        std::clamp<std::int64_t>(workBlocks / std::max<std::int64_t>(blocks, 1), 64, MaxScans));
+}
+
 void jpegProgress(j_common_ptr c) {
-    if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > MaxScans)
+    if (!c->is_decompressor)
+        return;
+    const auto d = reinterpret_cast<j_decompress_ptr>(c);
+    const std::int64_t work = reinterpret_cast<ScanWatch*>(c->progress)->workBlocks;
+    if (d->input_scan_number > MaxScans ||
+        (d->progressive_mode && d->input_scan_number > scansAllowed(d, work)))
         failJpeg(c);
 }
 
@@ -54,7 +76,7 @@ std::int32_t pelsPerMeter(int unit, int density) {
 struct DecodeJob {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    jpeg_progress_mgr progress{};
+    ScanWatch progress;
     std::FILE* file = nullptr;
     const Limits* limits = nullptr;
     int minWidth = 0;
@@ -362,8 +384,9 @@ bool runDecode(DecodeJob& job) {
         return false;
     jpeg_create_decompress(c);
     c->mem->max_memory_to_use = MaxDecoderMemory;
-    job.progress.progress_monitor = jpegProgress;
-    c->progress = &job.progress;
+    job.progress.pub.progress_monitor = jpegProgress;
+    job.progress.workBlocks = job.limits->maxPixels;
+    c->progress = &job.progress.pub;
     jpeg_stdio_src(c, job.file);
     jpeg_save_markers(c, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(c, JPEG_APP0 + 2, 0xFFFF);

@@ -232,4 +232,41 @@ TEST(Hostile, BitmapFilesAreReadAsFarAsTheirPictureNeeds) {
     }
 }
 
+// A progressive file whose last scan is repeated: each copy costs a pass over the picture.
+Bytes withLastScanRepeated(const Bytes& jpeg, int copies) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    const std::size_t end = jpeg.size() - 2; // the end of image marker
+    const Bytes scan(jpeg.begin() + std::ptrdiff_t(last), jpeg.begin() + std::ptrdiff_t(end));
+    Bytes out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(end));
+    for (int i = 0; i < copies; ++i)
+        out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+TEST(Hostile, ProgressiveScansAreBoundedByTheWorkTheyMake) {
+    TempDir dir;
+    imglib::Library lib;
+    const Files f = validFiles(lib, dir);
+    // 72 blocks against a limit of 4096 pixels: 64 scans may pass over them.
+    imglib::Library strict(imglib::Limits{30000, 4096});
+    const struct {
+        int copies;
+        bool decodes;
+    } cases[] = {{40, true}, {100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        writeBytes(dir.file("scans.jpg"), withLastScanRepeated(f.progressiveJpeg, c.copies));
+        const Handle h = strict.JPGtoDIB(dir.file("scans.jpg"));
+        EXPECT_EQ(!imglib::isFailure(h), c.decodes);
+        strict.DeleteDIB(h);
+        const Handle whole = lib.JPGtoDIB(dir.file("scans.jpg"));
+        EXPECT_FALSE(imglib::isFailure(whole)) << "within the default limits";
+        lib.DeleteDIB(whole);
+    }
+}
+
 } // namespace
