@@ -159,8 +159,9 @@ bool derivedSizesAllowed(Bytes in) {
     const std::optional<Box> idatBox = child(children, "idat");
     const std::optional<Bytes> idat = idatBox ? std::optional<Bytes>(idatBox->body) : std::nullopt;
     for (const Item& item : derivedItems(iinf->body)) {
+        // Data that cannot be found here is refused too: libheif may read the boxes otherwise.
         const std::optional<Bytes> data = itemData(in, iloc->body, idat, item.id);
-        if (data && !outputAllowed(*data, item.grid))
+        if (!data || !outputAllowed(*data, item.grid))
             return false;
     }
     return true;

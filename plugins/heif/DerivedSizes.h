@@ -6,8 +6,8 @@
 
 namespace plugin::heif {
 
-// False when a grid or overlay of the file states an output size beyond the plug-ins' limits;
-// a file whose boxes do not read as expected is left to libheif.
+// False when a grid or overlay of the file states an output size beyond the plug-ins' limits,
+// or has data that cannot be found; a file without the boxes that list items is left to libheif.
 bool derivedSizesAllowed(Bytes in);
 
 } // namespace plugin::heif
