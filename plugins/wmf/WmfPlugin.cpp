@@ -100,9 +100,10 @@ int s16(const std::uint8_t* p) {
 // window extents; 0 when it gives none.
 int statedExtent(Bytes in) {
     int extent = 0;
-    if (Reader(in).le32() == 0x9AC6CDD7 && in.size >= 14) {
+    wmfD_Rect frame{};
+    if (placeableFrame(in, frame)) {
         const std::uint8_t* f = in.data + 6;
-        extent = std::max(std::abs(s16(f + 4) - s16(f)), std::abs(s16(f + 6) - s16(f + 2)));
+        extent = std::max(s16(f + 4) - s16(f), s16(f + 6) - s16(f + 2));
     }
     forEachRecord(in, [&](std::uint16_t function, std::size_t at, std::size_t n) {
         if (function == 0x020C && n >= 4) // window extent: height, width
@@ -138,7 +139,10 @@ int overTime(void* deadline, float) {
 std::int32_t openScanned(Bytes in, Api& api, wmfD_Rect& frame, unsigned& w, unsigned& h) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
-    if (!countsFit(in))
+    // A placeable metafile's frame must be one: libwmf fails on an empty or inverted frame,
+    // in ways that reach as far as a crash when it draws text.
+    wmfD_Rect placed{};
+    if (!countsFit(in) || (Reader(in).le32() == 0x9AC6CDD7 && !placeableFrame(in, placed)))
         return PLUGIN_ERR_CORRUPT;
     wmfAPI_Options options{};
     options.function = wmf_gd_function;
