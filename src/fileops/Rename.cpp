@@ -122,6 +122,18 @@ bool takenInList(App& app, int index, const std::string& normalised) {
     return false;
 }
 
+// A name that is no file name of this folder (empty, "." or "..", or one with a "/" that would
+// put the file elsewhere): the box stays open with its text selected.
+bool unusableName(App& app, const std::string& name) {
+    if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
+        return false;
+    const std::string what = name.empty() ? "名前がありません。" : name + " は名前に使えません。";
+    app.tk.messageBox(thumbs::thumbWindow(app), what + "\r" + "別の名前を指定して下さい。",
+                      "ファイル名変更エラー");
+    selectBox(app);
+    return true;
+}
+
 bool extensionAccepted(App& app, const std::string& oldName, const std::string& newName) {
     if (lowerAscii(extensionOf(oldName)) == lowerAscii(extensionOf(newName)))
         return true;
@@ -223,7 +235,7 @@ void RENAMECOMMIT(App& app) {
     const std::string oldName = e.fileName;
     const std::string oldPath = e.folder + oldName;
     const std::string newName = app.tk.text(renameBox(app));
-    if (takenInList(app, i, normalisedName(newName)))
+    if (unusableName(app, newName) || takenInList(app, i, normalisedName(newName)))
         return;
     if (!extensionAccepted(app, oldName, newName))
         return;

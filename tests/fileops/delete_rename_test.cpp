@@ -219,15 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ファイル名変更", "名前の変更禁止"},
                    "a.bmp",
                    false},
+        RenameCase{"Slash",
+                   "a.bmp",
+                   "sub/a.bmp",
+                   {ui::Answer::Ok},
+                   {"ファイル名変更エラー"},
+                   "a.bmp",
+                   true},
+        RenameCase{"UpOneFolder",
+                   "a.bmp",
+                   "../escaped.png",
+                   {ui::Answer::Ok},
+                   {"ファイル名変更エラー"},
+                   "a.bmp",
+                   true},
         RenameCase{
-            "Slash", "a.bmp", "sub/a.bmp", {ui::Answer::Ok}, {"名前の変更禁止"}, "a.bmp", false},
-        RenameCase{"Empty",
-                   "a.bmp",
-                   "",
-                   {ui::Answer::Yes, ui::Answer::Ok},
-                   {"ファイル名変更", "名前の変更禁止"},
-                   "a.bmp",
-                   false}),
+            "Dots", "a.bmp", "..", {ui::Answer::Ok}, {"ファイル名変更エラー"}, "a.bmp", true},
+        RenameCase{
+            "Empty", "a.bmp", "", {ui::Answer::Ok}, {"ファイル名変更エラー"}, "a.bmp", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeleteTest, RenameMessagesAndTheBoxOverTheName) {
@@ -262,6 +271,14 @@ TEST_F(DeleteTest, RenameMessagesAndTheBoxOverTheName) {
     EXPECT_EQ(boxes[1].icon, ui::Icon::Warning);
     EXPECT_EQ(tk.selectionLength(box), 6);
     EXPECT_TRUE(app.fileops.RenameOpen);
+
+    tk.typeText(box, "../escaped.png");
+    desk.queueAnswer(ui::Answer::Ok);
+    RENAMECOMMIT(app);
+    ASSERT_EQ(messageBoxes().size(), 3u);
+    EXPECT_EQ(messageBoxes()[2].text,
+              "../escaped.png は名前に使えません。\r別の名前を指定して下さい。");
+    EXPECT_TRUE(fs::exists(src("c.bmp")));
 }
 
 // Renaming in the list follows a right click, which selected the row: the repainted name and
