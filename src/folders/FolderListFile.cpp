@@ -8,6 +8,7 @@
 #include "ui/Toolkit.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -52,6 +53,32 @@ bool nameTakenByFolder(App& app) {
                       path + " は同じ名前のフォルダがあるので保存出来ません。",
                       "フォルダリストの保存");
     return true;
+}
+
+// A damaged list gives way to a new search of the home folder: it is moved aside under a name
+// that says so (the next start finds no list and searches without a word) and the user is told
+// once. Nothing is said when the move fails: the list is then left as it was.
+void setDamagedListAside(App& app) {
+    const FolderState& st = app.folders;
+    std::string aside = st.Work.folderList + ".damaged";
+    bool moved = false;
+    try {
+        const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Exclusive);
+        for (int n = 2; platform::fileExists(aside) || platform::folderExists(aside); ++n)
+            aside = st.Work.folderList + ".damaged-" + std::to_string(n);
+        // Read again under the lock: another program may have written a sound list meanwhile.
+        moved = platform::fileExists(st.Work.folderList) &&
+                !decodeFolderList(platform::readFile(st.Work.folderList)) &&
+                ::rename(st.Work.folderList.c_str(), aside.c_str()) == 0;
+    } catch (const platform::PlatformError&) {
+        // Another program holds the list: it stays, and is looked at again next time.
+    }
+    if (moved)
+        app.tk.messageBox(app.core.WindowHandle[WinFolder],
+                          st.Work.folderList +
+                              " が壊れていたので、画像のあるフォルダを探し直します。" + "\r" +
+                              "壊れたファイルは " + aside + " として残してあります。",
+                          "フォルダリスト");
 }
 
 } // namespace
@@ -116,8 +143,12 @@ bool FOLDERLOAD(App& app) {
     if (!bytes)
         return false;
     std::optional<FolderListContent> content = decodeFolderList(*bytes);
+    if (!content) {
+        setDamagedListAside(app);
+        return false;
+    }
     // An empty list counts as none: the search runs again instead of showing nothing for ever.
-    if (!content || content->folders.empty())
+    if (content->folders.empty())
         return false;
     st.FolderList = std::move(content->folders);
     st.FolderCount = std::int32_t(st.FolderList.size());

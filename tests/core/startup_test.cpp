@@ -82,7 +82,9 @@ TEST(Startup, VanishedSelectionFallsBackToTheFirstFolder) {
 TEST(Startup, DamagedListIsSearchedAgain) {
     StartFixture f;
     writeBytes(f.folderListFile(), std::string("\0\0\5\0\3", 5));
+    f.t.desk.queueAnswer(ui::Answer::Ok); // the damaged list is told and kept aside
     STARTUP(f.app, f.program.folder());
+    EXPECT_EQ(readAll(f.program.path() / "FOLFIL.dat.damaged"), std::string("\0\0\5\0\3", 5));
     EXPECT_EQ(f.app.folders.FolderCount, 2);
     EXPECT_EQ(fs::file_size(f.folderListFile()),
               4u + 2 * 2 + (f.home.folder().size() * 2) + 7 + 12);

@@ -98,10 +98,27 @@ TEST_F(FolderListFile, MissingOrDamagedFileLeavesTheListAlone) {
     st().ScanRoot = "/picked";
     EXPECT_FALSE(FOLDERLOAD(app()));
     writeBytes(st().Work.folderList, {0, 0, 4, 0, 3, 0});
+    desk().queueAnswer(ui::Answer::Ok);
     EXPECT_FALSE(FOLDERLOAD(app()));
     EXPECT_EQ(st().FolderList, std::vector<std::string>{"/keep/"});
     EXPECT_EQ(st().FolderCount, 1);
     EXPECT_EQ(st().ScanRoot, "/picked");
+}
+
+// A damaged list is moved aside and told once: the next load finds no list and says nothing.
+TEST_F(FolderListFile, ADamagedListIsKeptAsideAndToldOnce) {
+    const Bytes damaged = {0, 0, 4, 0, 3, 0};
+    writeBytes(st().Work.folderList, damaged);
+    writeBytes(st().Work.folderList + ".damaged", {1});
+    desk().queueAnswer(ui::Answer::Ok);
+    EXPECT_FALSE(FOLDERLOAD(app()));
+    const std::string aside = st().Work.folderList + ".damaged-2";
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(aside), std::string::npos) << messages()[0];
+    EXPECT_EQ(readBytes(aside), damaged);
+    EXPECT_FALSE(std::filesystem::exists(st().Work.folderList));
+    EXPECT_FALSE(FOLDERLOAD(app()));
+    EXPECT_EQ(messages().size(), 1u);
 }
 
 TEST_F(FolderListFile, AnEmptyListCountsAsNone) {
