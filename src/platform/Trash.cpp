@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -221,9 +222,50 @@ void writeAllOrFail(int fd, const std::string& text, const std::string& path) {
     }
 }
 
+// A descriptor closed on every way out.
+class FolderFd {
+public:
+    explicit FolderFd(int fd) : fd_(fd) {}
+    ~FolderFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens a trash folder (made private when missing) and checks the folder it got, not the name:
+// a name swapped for another folder or a link meanwhile is refused, and everything after goes
+// through the descriptor into the folder that was checked.
+int openTrashFolder(int at, const std::string& name, const std::string& path) {
+    if (::mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST)
+        fail("mkdir", path);
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        fail("open", path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        errno = EPERM;
+        fail("unsafe trash folder", path);
+    }
+    return fd;
+}
+
+// The path of an entry of a folder open at fd, whatever the folder's name is now.
+std::string throughDescriptor(int fd, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(fd) + "/" + name;
+}
+
 // Creates the information file under a free name; false when the name is taken.
-bool reserveName(const std::string& infoFile, const std::string& contents) {
-    const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+bool reserveName(int infoFd, const std::string& name, const std::string& infoFile,
+                 const std::string& contents) {
+    const int fd =
+        ::openat(infoFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
             return false;
@@ -235,33 +277,29 @@ bool reserveName(const std::string& infoFile, const std::string& contents) {
             fail("fsync", infoFile);
     } catch (...) {
         ::close(fd);
-        ::unlink(infoFile.c_str());
+        ::unlinkat(infoFd, name.c_str(), 0);
         throw;
     }
     if (::close(fd) != 0) {
-        ::unlink(infoFile.c_str());
+        ::unlinkat(infoFd, name.c_str(), 0);
         fail("close", infoFile);
     }
     return true;
 }
 
-bool entryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Across file systems: a complete, flushed copy in the trash, then the original goes. When the
 // original cannot go, the copy goes instead.
-void copyThenRemove(const std::string& from, const std::string& to) {
+void copyThenRemove(const std::string& from, int filesFd, const std::string& name,
+                    const std::string& to) {
     try {
-        copyFile(from, to, Durability::Synced);
+        copyFile(from, throughDescriptor(filesFd, name), Durability::Synced);
     } catch (const PlatformError& e) {
         errno = e.sysErrno();
         fail("copy into the trash", to);
     }
     if (::unlink(from.c_str()) != 0) {
         const int e = errno;
-        ::unlink(to.c_str());
+        ::unlinkat(filesFd, name.c_str(), 0);
         errno = e;
         fail("delete", from);
     }
@@ -269,52 +307,70 @@ void copyThenRemove(const std::string& from, const std::string& to) {
 
 enum class Moved { Done, NameTaken };
 
-Moved moveInto(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+Moved moveInto(const std::string& from, int filesFd, const std::string& name,
+               const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), filesFd, name.c_str(), RENAME_NOREPLACE) == 0)
         return Moved::Done;
     if (errno == EEXIST)
         return Moved::NameTaken;
     if (errno == EXDEV) {
-        copyThenRemove(from, to);
+        copyThenRemove(from, filesFd, name, to);
         return Moved::Done;
     }
     if (errno == EINVAL || errno == ENOSYS) { // no RENAME_NOREPLACE here: the name was checked
-        if (::rename(from.c_str(), to.c_str()) == 0)
+        if (::renameat(AT_FDCWD, from.c_str(), filesFd, name.c_str()) == 0)
             return Moved::Done;
         if (errno == EXDEV) {
-            copyThenRemove(from, to);
+            copyThenRemove(from, filesFd, name, to);
             return Moved::Done;
         }
     }
     fail("move into the trash", from);
 }
 
+std::function<void()>& betweenSteps() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::string trashInto(const TrashPlace& place, const std::string& path, const std::string& name,
                       std::time_t when) {
-    const std::string files = join(place.folder, "files");
-    const std::string info = join(place.folder, "info");
-    ensureFolder(files);
-    ensureFolder(info);
+    const FolderFd trash(openTrashFolder(AT_FDCWD, place.folder, place.folder));
+    const FolderFd files(openTrashFolder(trash.get(), "files", join(place.folder, "files")));
+    const FolderFd info(openTrashFolder(trash.get(), "info", join(place.folder, "info")));
     const std::string contents = "[Trash Info]\nPath=" + trashEscape(place.infoPath) +
                                  "\nDeletionDate=" + localTimeText(when) + "\n";
     for (int n = 1;; ++n) {
         const std::string candidate = trashName(name, n);
-        const std::string target = join(files, candidate);
-        const std::string infoFile = join(info, candidate + kInfoSuffix);
-        if (entryExists(target) || !reserveName(infoFile, contents))
+        const std::string target = join(join(place.folder, "files"), candidate);
+        const std::string infoName = candidate + kInfoSuffix;
+        const std::string infoFile = join(join(place.folder, "info"), infoName);
+        struct stat st {};
+        if (::fstatat(files.get(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+            !reserveName(info.get(), infoName, infoFile, contents))
             continue;
         Moved moved = Moved::NameTaken;
         try {
-            moved = moveInto(path, target);
+            if (betweenSteps())
+                betweenSteps()();
+            moved = moveInto(path, files.get(), candidate, target);
         } catch (...) {
-            ::unlink(infoFile.c_str());
+            ::unlinkat(info.get(), infoName.c_str(), 0);
             throw;
         }
         if (moved == Moved::Done)
             return target;
-        ::unlink(infoFile.c_str());
+        ::unlinkat(info.get(), infoName.c_str(), 0);
     }
 }
+
+} // namespace
+
+void setTrashStepHook(std::function<void()> hook) {
+    betweenSteps() = std::move(hook);
+}
+
+namespace {
 
 TrashOutcome trashFile(const std::string& path, std::time_t when) {
     struct stat st {};

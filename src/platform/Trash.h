@@ -5,7 +5,10 @@
 // when the administrator made a safe $topdir/.Trash, else into $topdir/.Trash-$uid; where neither
 // can be used, into the home trash by a copy. The information file (original path, deletion time)
 // is written before the file moves; a copy is complete in the trash before the original goes.
+// The trash's folders are checked once opened and used through their descriptors, so that a
+// folder renamed or swapped meanwhile never splits a file from its information file.
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -27,6 +30,9 @@ struct TrashOutcome {
 // information file (as local time). A failing device (code 27) throws PlatformError for the error
 // handler; anything else that stops the move leaves the file and the trash as they were.
 TrashOutcome moveToTrash(const std::string& path, std::time_t when = std::time(nullptr));
+
+// Tests act between the information file and the move of a trashing (nullptr: nothing).
+void setTrashStepHook(std::function<void()> hook);
 
 // The home trash: $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when that is unset or relative.
 std::string homeTrashFolder();

@@ -192,6 +192,26 @@ TEST_F(TrashTest, NoFileIsGoneAndAnUnsafeTrashTakesNothing) {
     EXPECT_TRUE(fs::is_empty(home() + "/elsewhere"));
 }
 
+// Another account that may rename entries of the trash's parent swaps the trash for a folder of
+// its own between the information file and the move: the file still goes where its information
+// file went, and nothing into the stand-in.
+TEST_F(TrashTest, ATrashSwappedMidwayGetsNeitherFileNorOrphan) {
+    const std::string path = picture("swap.jpg");
+    fs::create_directories(trash());
+    setTrashStepHook([&] {
+        fs::rename(trash(), trash() + ".moved");
+        fs::create_directories(trash() + "/files");
+        fs::create_directories(trash() + "/info");
+    });
+    const TrashOutcome out = moveToTrash(path, kWhen);
+    setTrashStepHook(nullptr);
+    ASSERT_EQ(out.result, TrashResult::Trashed) << out.reason;
+    EXPECT_EQ(readAll(trash() + ".moved/files/swap.jpg"), "picture");
+    EXPECT_EQ(readAll(trash() + ".moved/info/swap.jpg.trashinfo"), infoText(trashEscape(path)));
+    EXPECT_TRUE(fs::is_empty(trash() + "/files"));
+    EXPECT_TRUE(fs::is_empty(trash() + "/info"));
+}
+
 // ---- other file systems: a tmpfs mounted in a mount namespace of a child process ----
 
 // Runs check in a child process that has a fresh tmpfs mounted at mountPoint; its text (empty
