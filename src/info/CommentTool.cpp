@@ -3,6 +3,7 @@
 #include "info/CommentStore.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -24,8 +25,10 @@ int COMMENTCOMMAND(const std::string& storeFolder, const std::vector<std::string
     const CommentState store{storeFolder};
     const std::string key = keyOf(args[0]);
     try {
-        if (const auto notice = COMMENTCHECK(store))
+        if (auto notice = COMMENTCHECK(store)) {
+            std::replace(notice->text.begin(), notice->text.end(), '\r', '\n'); // a box's lines
             err << notice->title << ": " << notice->text << '\n';
+        }
         if (args.size() == 1) {
             out << COMMENTLOAD(store, key) << '\n';
             return 0;
