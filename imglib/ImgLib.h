@@ -60,8 +60,9 @@ public:
     // an EXIF orientation that stores it mirrored or turned is undone, sizes and pixels alike.
     Handle JPGtoDIB(const std::string& fileName);
     // PNG: palette images keep their palette (1, 2->4, 4 or 8 bits); grey gives 1, 4 or 8 bits
-    // with a grey ramp; colour gives 24 bits; 16-bit samples are reduced to 8; alpha is
-    // composited onto white; pHYs in metres becomes pels per metre.
+    // with a grey ramp; colour gives 24 bits; 16-bit samples are reduced to 8; alpha (also
+    // tRNS: a palette's alphas, a transparent grey or colour) is composited onto white; colour
+    // profiles and chunks give sRGB; pHYs in metres becomes pels per metre.
     Handle PNGtoDIB(const std::string& fileName);
     // GIF: the first frame on its logical screen, 8 bits with its colour map padded to 256
     // entries; the transparent index stays an ordinary colour.

@@ -51,16 +51,35 @@ std::int32_t pelsPerMeter(png_structp png, png_infop info, bool horizontal) {
     return v > 0x7FFFFFFF ? 0 : std::int32_t(v);
 }
 
+std::uint8_t onWhite(unsigned v, unsigned alpha) {
+    return std::uint8_t((v * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// Palette entries with a tRNS alpha are laid on white in the colour table itself.
 void choosePalette(DecodeJob& job, int depth) {
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(job.png, job.info, &palette, &count);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    if (!png_get_tRNS(job.png, job.info, &alpha, &alphas, nullptr))
+        alphas = 0;
     job.bitCount = depth == 2 ? 4 : depth;
     if (depth == 2)
         job.layout = Layout::TwoToFour;
-    for (int i = 0; i < count && i < 256; ++i)
+    for (int i = 0; i < count && i < 256; ++i) {
+        const unsigned a = i < alphas ? alpha[i] : 255;
         job.description.bmiColors[i] =
-            platform::RgbQuad{palette[i].blue, palette[i].green, palette[i].red, 0};
+            platform::RgbQuad{onWhite(palette[i].blue, a), onWhite(palette[i].green, a),
+                              onWhite(palette[i].red, a), 0};
+    }
+}
+
+// A 1-bit grey picture's transparent grey (tRNS) becomes white in its colour table.
+void greyKeyOnWhite(DecodeJob& job) {
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(job.png, job.info, nullptr, nullptr, &key) && key != nullptr && key->gray <= 1)
+        job.description.bmiColors[key->gray] = platform::RgbQuad{255, 255, 255, 0};
 }
 
 void greyRamp(platform::BitmapInfo& d, int bitCount) {
@@ -135,6 +154,9 @@ bool readInfo(DecodeJob& job) {
         return false;
     if (depth == 16)
         png_set_scale_16(job.png);
+    const bool keyed = type != PNG_COLOR_TYPE_PALETTE &&
+                       !(type == PNG_COLOR_TYPE_GRAY && depth == 1) &&
+                       png_get_valid(job.png, job.info, PNG_INFO_tRNS);
     if (type == PNG_COLOR_TYPE_PALETTE) {
         choosePalette(job, depth);
     } else if (type == PNG_COLOR_TYPE_GRAY && depth == 1) {
@@ -143,16 +165,22 @@ bool readInfo(DecodeJob& job) {
         if (depth < 8)
             png_set_expand_gray_1_2_4_to_8(job.png);
         job.bitCount = 8;
-        if (type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        if (type == PNG_COLOR_TYPE_GRAY_ALPHA || keyed) {
+            png_set_tRNS_to_alpha(job.png); // a transparent grey (tRNS) as alpha
             job.layout = Layout::GreyAlpha;
+        }
     } else {
         png_set_bgr(job.png);
         job.bitCount = 24;
-        if (type == PNG_COLOR_TYPE_RGB_ALPHA)
+        if (type == PNG_COLOR_TYPE_RGB_ALPHA || keyed) {
+            png_set_tRNS_to_alpha(job.png); // a transparent colour (tRNS) as alpha
             job.layout = Layout::BgrAlpha;
+        }
     }
     if (job.bitCount <= 8 && type != PNG_COLOR_TYPE_PALETTE)
         greyRamp(job.description, job.bitCount);
+    if (job.bitCount == 1 && type == PNG_COLOR_TYPE_GRAY)
+        greyKeyOnWhite(job);
     job.interlaced = interlace != PNG_INTERLACE_NONE;
     if (job.interlaced)
         png_set_interlace_handling(job.png);

@@ -1,8 +1,8 @@
 // Photoshop documents (and large documents): the merged picture at the end of the file, in
 // bitmap, grey, indexed, RGB, CMYK, duotone, multichannel and Lab modes, 8 and 16 bits per
 // channel, and 32-bit floating point (linear light) in grey and RGB; raw or PackBits. Layers are
-// not read; extra (alpha) channels are left out. RGB documents with an ICC profile are converted
-// to sRGB.
+// not read; extra channels are left out, but for the merged picture's transparency, laid on
+// white. RGB documents with an ICC profile are converted to sRGB.
 #include "common/Plugin.h"
 #include "psd/PsdColours.h"
 
@@ -31,9 +31,12 @@ struct Header {
     int mode = 0;
     const std::uint8_t* palette = nullptr; // 768 bytes: reds, greens, blues
     Bytes icc;                             // the ICC profile resource, if any
+    bool mergedAlpha = false;              // the channel after the colours is its transparency
     std::size_t dataStart = 0;
 
     int used() const { return mode == Rgb || mode == Lab ? 3 : mode == Cmyk ? 4 : 1; }
+    // The channels read: the colours, and the transparency where there is one.
+    int read() const { return used() + (mergedAlpha ? 1 : 0); }
     int outBits() const {
         return mode == Bitmap ? 1 : mode == Rgb || mode == Cmyk || mode == Lab ? 24 : 8;
     }
@@ -93,6 +96,20 @@ Bytes iccResource(Bytes section) {
     return {};
 }
 
+// A negative layer count says that the first extra channel holds the merged picture's
+// transparency; only grey and colour documents of 8 and 16 bits take it.
+bool mergedTransparency(const Header& h, Reader r) {
+    if (h.channels <= h.used() || h.depth == 32 || h.mode == Bitmap || h.mode == Indexed ||
+        h.mode == Duotone || h.mode == Multichannel)
+        return false;
+    const std::uint64_t section =
+        h.version == 2 ? std::uint64_t(r.be32()) << 32 | r.be32() : r.be32();
+    if (!r.ok() || section < (h.version == 2 ? 10u : 6u))
+        return false;
+    r.skip(h.version == 2 ? 8 : 4); // the layer information's length
+    return r.ok() && std::int16_t(r.be16()) < 0;
+}
+
 std::int32_t readHeader(Bytes in, Header& h) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
@@ -126,6 +143,7 @@ std::int32_t readHeader(Bytes in, Header& h) {
         return PLUGIN_ERR_CORRUPT;
     h.icc = iccResource({r.here(), resources});
     r.skip(resources);
+    h.mergedAlpha = mergedTransparency(h, r);
     if (!skipSection(r, h.version == 2))
         return PLUGIN_ERR_CORRUPT;
     h.dataStart = r.pos();
@@ -150,7 +168,7 @@ public:
         compression_ = r_.be16();
         if (!r_.ok())
             return PLUGIN_ERR_CORRUPT;
-        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.used());
+        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.read());
         if (compression_ == 0)
             return rows * h_.rowBytes() <= r_.left() ? PLUGIN_OK : PLUGIN_ERR_CORRUPT;
         if (compression_ != 1)
@@ -172,7 +190,7 @@ public:
 
     // Rows are read channel by channel; offsets let the decoder take them in picture order.
     std::int32_t locate() {
-        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.used());
+        const std::size_t rows = std::size_t(h_.height) * std::size_t(h_.read());
         offsets_.resize(rows);
         std::size_t at = r_.pos();
         for (std::size_t i = 0; i < rows; ++i) {
@@ -303,6 +321,38 @@ void putRow(const Header& h, const std::uint8_t* s, std::uint8_t* dst) {
     }
 }
 
+std::uint8_t onWhite(unsigned v, unsigned alpha) {
+    return std::uint8_t((v * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// Photoshop stores the merged picture of a transparent document already on white: every clear
+// pixel white, no colour below 255 x (1 - alpha). Other writers store the colours themselves.
+bool onWhiteAlready(Picture& pic, const std::vector<std::uint8_t>& alpha, int bytes) {
+    bool clear = false;
+    for (std::int32_t y = 0; y < pic.height(); ++y) {
+        const std::uint8_t* row = pic.row(y);
+        const std::uint8_t* a = alpha.data() + std::size_t(y) * std::size_t(pic.width());
+        for (std::int32_t x = 0; x < pic.width() * bytes; ++x) {
+            if (row[x] + 2 < 255 - a[x / bytes])
+                return false;
+            clear = clear || a[x / bytes] == 0;
+        }
+    }
+    return clear;
+}
+
+// The picture laid on white by its transparency, unless the document holds it so already.
+void layOnWhite(Picture& pic, const std::vector<std::uint8_t>& alpha, int bytes) {
+    if (onWhiteAlready(pic, alpha, bytes))
+        return;
+    for (std::int32_t y = 0; y < pic.height(); ++y) {
+        std::uint8_t* row = pic.row(y);
+        const std::uint8_t* a = alpha.data() + std::size_t(y) * std::size_t(pic.width());
+        for (std::int32_t x = 0; x < pic.width() * bytes; ++x)
+            row[x] = onWhite(row[x], a[x / bytes]);
+    }
+}
+
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     Header h;
     if (const std::int32_t r = readHeader(in, h); r != PLUGIN_OK)
@@ -317,15 +367,21 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
                                        : 0))
         return PLUGIN_ERR_NO_MEMORY;
     setColours(h, pic);
-    std::vector<std::uint8_t> rows(h.rowBytes() * std::size_t(h.used()));
+    std::vector<std::uint8_t> rows(h.rowBytes() * std::size_t(h.read()));
+    std::vector<std::uint8_t> alpha(h.mergedAlpha ? std::size_t(h.width) * h.height : 0);
     for (std::uint32_t y = 0; y < h.height; ++y) {
-        for (int c = 0; c < h.used(); ++c)
+        for (int c = 0; c < h.read(); ++c)
             if (!channels.row(c, y, rows.data() + std::size_t(c) * h.rowBytes(), in))
                 return PLUGIN_ERR_CORRUPT;
         putRow(h, rows.data(), pic.row(std::int32_t(y)));
+        for (std::size_t x = 0; x < alpha.size() / h.height; ++x)
+            alpha[std::size_t(y) * h.width + x] =
+                level(h, rows.data() + std::size_t(h.used()) * h.rowBytes(), x);
         if ((y & 63) == 63 && !progress.rows(y + 1, h.height))
             return PLUGIN_ERR_ABORTED;
     }
+    if (h.mergedAlpha)
+        layOnWhite(pic, alpha, h.outBits() / 8);
     if (h.mode == Rgb && h.depth != 32)
         convertColours(pic, imglib::colour::Conversion::fromIcc({h.icc.data, h.icc.size},
                                                                 imglib::colour::Layout::Bgr));

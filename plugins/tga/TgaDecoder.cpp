@@ -1,5 +1,6 @@
 #include "tga/TgaDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tga {
@@ -140,18 +141,37 @@ private:
     std::uint8_t value_[4] = {};
 };
 
+std::uint8_t onWhite(const Header& h, unsigned v, unsigned alpha) {
+    if (h.premultiplied())
+        return std::uint8_t(std::min(255u, v + 255 - alpha));
+    return std::uint8_t((v * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // Grey and alpha pairs as grey on white.
 void placeGreyAlpha(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
     for (int x = 0; x < h.width; ++x, src += 2) {
-        const unsigned grey = src[0], alpha = h.alphaCounts() ? src[1] : 255;
-        dst[h.rightToLeft() ? h.width - 1 - x : x] =
-            std::uint8_t((grey * alpha + 255 * (255 - alpha) + 127) / 255);
+        const unsigned alpha = h.alphaCounts() ? src[1] : 255;
+        dst[h.rightToLeft() ? h.width - 1 - x : x] = onWhite(h, src[0], alpha);
+    }
+}
+
+// Blue, green, red and alpha as the colour on white, the alpha byte kept.
+void placeBgrAlpha(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
+    for (int x = 0; x < h.width; ++x, src += 4) {
+        std::uint8_t* out = dst + 4 * std::size_t(h.rightToLeft() ? h.width - 1 - x : x);
+        for (int i = 0; i < 3; ++i)
+            out[i] = onWhite(h, src[i], src[3]);
+        out[3] = src[3];
     }
 }
 
 void placeRow(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
     if (h.greyAlpha()) {
         placeGreyAlpha(h, src, dst);
+        return;
+    }
+    if (h.pixelBits == 32 && h.alphaCounts()) {
+        placeBgrAlpha(h, src, dst);
         return;
     }
     const std::size_t n = std::size_t(h.pixelBytes());
@@ -161,6 +181,22 @@ void placeRow(const Header& h, const std::uint8_t* src, std::uint8_t* dst) {
     }
     for (int x = 0; x < h.width; ++x)
         std::memcpy(dst + n * std::size_t(h.width - 1 - x), src + n * std::size_t(x), n);
+}
+
+// The attributes type of a TGA 2.0 file's extension area (found through the footer), or -1.
+int attributesType(plugin::Bytes in) {
+    constexpr std::size_t FooterBytes = 26, ExtensionBytes = 495;
+    static const char signature[] = "TRUEVISION-XFILE.";
+    if (in.size < HeaderBytes + FooterBytes)
+        return -1;
+    const std::uint8_t* footer = in.data + in.size - FooterBytes;
+    if (std::memcmp(footer + 8, signature, sizeof signature) != 0)
+        return -1;
+    const std::size_t at = std::size_t(le16(footer)) | std::size_t(le16(footer + 2)) << 16;
+    if (at < HeaderBytes || at > in.size - FooterBytes ||
+        in.size - FooterBytes - at < ExtensionBytes || le16(in.data + at) < ExtensionBytes)
+        return -1;
+    return in.data[at + 494];
 }
 
 } // namespace
@@ -191,6 +227,7 @@ std::int32_t readHeader(plugin::Bytes in, Header& h) {
         return PLUGIN_ERR_CORRUPT;
     if (std::int64_t(h.width) * h.height > plugin::MaxPixels)
         return PLUGIN_ERR_NO_MEMORY;
+    h.attributes = attributesType(in);
     return PLUGIN_OK;
 }
 

@@ -197,6 +197,18 @@ Bytes pngFile(const PngSpec& s) {
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!s.icc.empty())
         png_set_iCCP(png, info, "profile", 0, s.icc.data(), png_uint_32(s.icc.size()));
+    std::vector<png_byte> alphas;
+    png_color_16 key{};
+    if (!s.trns.empty() && s.colourType == PNG_COLOR_TYPE_PALETTE) {
+        alphas.assign(s.trns.begin(), s.trns.end());
+        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    } else if (!s.trns.empty()) {
+        key.gray = png_uint_16(s.trns[0]);
+        if (s.trns.size() == 3)
+            key.red = png_uint_16(s.trns[0]), key.green = png_uint_16(s.trns[1]),
+            key.blue = png_uint_16(s.trns[2]);
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     png_write_info(png, info);
     const std::size_t rowBytes = s.samples.size() / std::size_t(s.height);
     std::vector<png_bytep> rows;

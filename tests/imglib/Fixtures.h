@@ -68,6 +68,8 @@ struct PngSpec {
     std::vector<double> chromaticities{};
     bool srgb = false;
     Bytes cicp{};
+    // tRNS: alpha of each palette entry, or the transparent grey { g } or colour { r, g, b }.
+    std::vector<int> trns{};
 };
 Bytes pngFile(const PngSpec& spec);
 

@@ -42,6 +42,19 @@ TEST_F(JxlFiles, LosslessFileMatchesItsSourcePixelForPixel) {
     }
 }
 
+// Partial transparency lies on white, whether the file keeps its colours premultiplied or not,
+// and lossy files come in sRGB rather than in the linear light libjxl gives unasked.
+TEST_F(JxlFiles, PartialTransparencyLiesOnWhite) {
+    Source s = quadrants(4, 4);
+    for (std::uint32_t& p : s.argb)
+        p = 0x40007C76; // alpha 64 over (0, 124, 118)
+    for (const char* options : {"-d 0", "-d 0 --premultiply=1", "-d 0.3"}) {
+        const Decoded d = jxl().decode(encode(s, options));
+        ASSERT_EQ(d.result, PLUGIN_OK) << options;
+        EXPECT_TRUE(near(d.pixel(1, 1), 0xBFDEDD, 3)) << options << std::hex << d.pixel(1, 1);
+    }
+}
+
 TEST_F(JxlFiles, ThumbnailOfALargePictureIsDecodedReduced) {
     const Bytes file = encode(quadrants(512, 384), "-d 1 -e 3");
     PluginPictureInfo info{};

@@ -20,6 +20,7 @@ struct Doc {
     bool packed = false;
     bool large = false;
     Bytes colourData;
+    int layers = 0; // the layer count; negative: the first extra channel is the transparency
 };
 
 Doc doc(int mode, int depth, int width, int height, std::vector<Bytes> channels,
@@ -42,8 +43,14 @@ Bytes psdFile(const Doc& d) {
     f.insert(f.end(), {'8', 'B', 'I', 'M', 0, 0});
     if (d.large)
         putBe32(f, 0);
-    putBe32(f, 4); // a layer section to step over
-    putBe32(f, 0);
+    if (d.layers != 0) {
+        putBe32(f, 6); // the layer information: its length, then the layer count alone
+        putBe32(f, 2);
+        putBe16(f, std::uint32_t(std::uint16_t(std::int16_t(d.layers))));
+    } else {
+        putBe32(f, 4); // a layer section to step over
+        putBe32(f, 0);
+    }
     putBe16(f, d.packed ? 1 : 0);
     if (!d.packed) {
         for (const Bytes& c : d.channels)
@@ -222,6 +229,37 @@ TEST(PsdPlugin, RefusesTruncatedAndHostileFiles) {
     };
     for (const auto& [what, file] : hostile)
         expectRefused(psd(), file, what);
+}
+
+// A document whose layer count is negative keeps the merged picture's transparency in its first
+// extra channel: laid on white, unless its colours are on white already (Photoshop stores them
+// so: every clear pixel white).
+TEST(PsdDecode, MergedTransparencyLiesOnWhite) {
+    const auto rgba = [](Bytes r, Bytes g, Bytes b, Bytes a, int layers) {
+        Doc d = doc(3, 8, 2, 1, {std::move(r), std::move(g), std::move(b), std::move(a)});
+        d.layers = layers;
+        return psdFile(d);
+    };
+    Doc grey = doc(1, 8, 2, 1, {{100, 100}, {0, 255}});
+    grey.layers = -1;
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint32_t first, second;
+    } cases[] = {
+        {"colours", rgba({200, 0}, {60, 0}, {40, 0}, {128, 0}, -1), 0xE39D93, 0xFFFFFF},
+        {"colours on white already", rgba({228, 255}, {158, 255}, {148, 255}, {128, 0}, -1),
+         0xE49E94, 0xFFFFFF},
+        {"an extra channel of the user's", rgba({200, 0}, {60, 0}, {40, 0}, {128, 0}, 1), 0xC83C28,
+         0x000000},
+        {"grey", psdFile(grey), 0xFFFFFF, 0x646464},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = psd().decode(c.file);
+        ASSERT_EQ(d.result, PLUGIN_OK) << c.name;
+        EXPECT_EQ(d.pixel(0, 0), c.first) << c.name << std::hex << " " << d.pixel(0, 0);
+        EXPECT_EQ(d.pixel(1, 0), c.second) << c.name << std::hex << " " << d.pixel(1, 0);
+    }
 }
 
 } // namespace

@@ -79,6 +79,7 @@ TEST_P(TgaDecode, DeliversBottomUpRowsAndTheColours) {
     s.yOrigin = 4;
     s.id = "id";
     s.pixels = pattern(s.width, s.height, maskOf(c.bits));
+    s.alpha = false; // 32-bit pixels as stored: their alpha is TgaAlpha's
     if (c.mapBits != 0) {
         s.mapBits = c.mapBits;
         s.mapFirst = c.mapFirst;
@@ -143,6 +144,61 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"grey", 3, 8, true, false}, Case{"rleGrey", 11, 8, false, false},
                     Case{"rleGreyTopRtl", 11, 8, true, true}),
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A TGA 2.0 file: the extension area (attributes type at its end) and the footer after the pixels.
+Bytes withExtension(Bytes file, std::uint8_t attributes) {
+    const std::size_t at = file.size();
+    Bytes extension(495, 0);
+    extension[0] = 495 & 0xFF, extension[1] = 495 >> 8;
+    extension[494] = attributes;
+    file.insert(file.end(), extension.begin(), extension.end());
+    putValue(file, std::uint32_t(at), 4);
+    putValue(file, 0, 4);
+    const char signature[] = "TRUEVISION-XFILE.";
+    file.insert(file.end(), signature, signature + sizeof signature);
+    return file;
+}
+
+// 32-bit colour with 8 alpha bits lies on white, as grey with alpha does; the colours are taken
+// as premultiplied where the extension area says so, and as they are where it says the alpha
+// holds nothing of use, or where the descriptor gives no alpha bits.
+TEST(TgaAlpha, LaysTheColourOnWhite) {
+    // 0xAARRGGBB; the bitmap's blue, green, red read back as 0xRRGGBB.
+    const std::uint32_t pixels[] = {0x800000FF, 0x000000FF, 0xFF00FF00, 0x40202020};
+    const struct {
+        const char* name;
+        bool alpha;
+        int attributes; // -1: no extension area
+        std::uint32_t expected[4];
+    } cases[] = {
+        {"alpha", true, -1, {0x7F7FFF, 0xFFFFFF, 0x00FF00, 0xC7C7C7}},
+        {"useful alpha", true, 3, {0x7F7FFF, 0xFFFFFF, 0x00FF00, 0xC7C7C7}},
+        {"premultiplied", true, 4, {0x7F7FFF, 0xFFFFFF, 0x00FF00, 0xDFDFDF}},
+        {"alpha to be ignored", true, 2, {0x0000FF, 0x0000FF, 0x00FF00, 0x202020}},
+        {"no alpha bits", false, -1, {0x0000FF, 0x0000FF, 0x00FF00, 0x202020}},
+    };
+    auto tga = openTga();
+    ASSERT_TRUE(tga);
+    for (const auto& c : cases) {
+        TgaSpec s;
+        s.type = 10;
+        s.bits = 32;
+        s.width = 4;
+        s.height = 1;
+        s.alpha = c.alpha;
+        s.pixels.assign(std::begin(pixels), std::end(pixels));
+        Bytes file = makeTga(s);
+        if (c.attributes >= 0)
+            file = withExtension(file, std::uint8_t(c.attributes));
+        TempFolder dir;
+        const std::string path = dir.write("a.tga", file);
+        imaging::PluginBlock d, b;
+        ASSERT_EQ(tga->getPicture(path, d, b), 0) << c.name;
+        const auto bits = b.lock();
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(le(&bits[std::size_t(4 * x)], 3), c.expected[x]) << c.name << " " << x;
+    }
+}
 
 // Grey with alpha (16-bit types 3 and 11): grey on white, an 8-bit grey picture; alpha the
 // descriptor does not count leaves the grey as it is.
