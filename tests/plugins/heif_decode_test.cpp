@@ -352,6 +352,13 @@ TEST_F(HeifFiles, AGridLargerThanTheLimitsIsRefusedBeforeItsMemoryIsTaken) {
         meter.emplace();
     EXPECT_EQ(heif().decode(bomb).result, PLUGIN_ERR_NO_MEMORY);
     EXPECT_EQ(heif().thumbnail(bomb, 16, 12, info).result, PLUGIN_ERR_NO_MEMORY);
+    // Locations read with extent indexes libheif may not read: the grid's data is not where the
+    // plug-in looks, and the file is refused all the same.
+    Bytes indexed = bomb;
+    const std::size_t meta = findBox(indexed, 0, indexed.size(), "meta");
+    const std::size_t iloc = findBox(indexed, meta + 12, meta + be32(indexed, meta), "iloc");
+    indexed[iloc + 13] |= 2;
+    EXPECT_EQ(heif().decode(indexed).result, PLUGIN_ERR_NO_MEMORY);
     if (meter) {
         EXPECT_LT(meter->peak(), std::size_t(64) << 20);
     }

@@ -87,6 +87,23 @@ TEST(WmfPlugin, DrawsAtItsOwnSizeOnWhite) {
     EXPECT_NE(wmf().flags() & PLUGIN_FLAG_THREAD_SAFE, 0u);
 }
 
+// Text in a font of the given height on a 100 x 50 frame.
+Bytes textInFont(int height) {
+    WmfWriter m;
+    m.record(0x02FB, {std::uint16_t(height), 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8,
+                      'i' | 'a' << 8, 'l', 0});    // font "Arial"
+    m.record(0x012D, {0});                         // select it
+    m.record(0x0521, {2, 'W' | 'g' << 8, 40, 10}); // "Wg" at (10, 40)
+    return m.bytes(100, 50, 96, 1);
+}
+
+// The same metafile with its frame's left side beyond its right one.
+Bytes inverted(Bytes file) {
+    file[6] = 0x32;
+    file[7] = 0x75; // 30002
+    return file;
+}
+
 TEST(WmfPlugin, HostileFilesAreRefused) {
     const Bytes good = redRectangle();
     WmfWriter endless;
@@ -103,20 +120,12 @@ TEST(WmfPlugin, HostileFilesAreRefused) {
         {"placeable header only", Bytes(good.begin(), good.begin() + 22)},
         {"huge frame", redRectangle(32767, 50, 1)}, // 32767 inches wide
         {"record beyond the file", badRecord},
+        {"inverted frame", inverted(good)},
+        {"text on an inverted frame", inverted(textInFont(32000))},
     };
     for (const auto& c : cases)
         expectRefused(wmf(), c.file, c.what);
     expectTruncationsRefused(wmf(), good, 40);
-}
-
-// Text in a font of the given height on a 100 x 50 frame.
-Bytes textInFont(int height) {
-    WmfWriter m;
-    m.record(0x02FB, {std::uint16_t(height), 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8,
-                      'i' | 'a' << 8, 'l', 0});    // font "Arial"
-    m.record(0x012D, {0});                         // select it
-    m.record(0x0521, {2, 'W' | 'g' << 8, 40, 10}); // "Wg" at (10, 40)
-    return m.bytes(100, 50, 96, 1);
 }
 
 TEST(WmfPlugin, AFontFarTallerThanTheFrameCostsNoMoreThanTheFrame) {
