@@ -1,5 +1,6 @@
 // Pictures with colour profiles come out in sRGB; pictures without, and with profiles that cannot
 // be used, come out as stored.
+#include "imglib/ColourProfile.h"
 #include "imglib/Fixtures.h"
 
 #include <cstdlib>
@@ -229,6 +230,37 @@ TEST(ColourProfiles, PaletteAndTrueColourAgree) {
         EXPECT_NEAR(a[i].g, b[i].g, 1);
         EXPECT_NEAR(a[i].b, b[i].b, 1);
     }
+}
+
+// The display's profile: sRGB pictures converted into it as ImageMagick converts them; a display
+// in sRGB, or with a profile that cannot be used, changes nothing.
+TEST(ColourProfiles, DisplayProfileAsImageMagickConverts) {
+    const std::string adobe = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    const Bytes display = profile(adobe), srgb = profile(Colord + "sRGB.icc");
+    if (display.empty() || srgb.empty())
+        GTEST_SKIP() << "no colord or icc-profiles-free profiles";
+    TempDir dir;
+    ASSERT_EQ(
+        std::system(("convert -size 1x1 xc:'rgb(200,60,40)' -profile '" + Colord +
+                     "sRGB.icc' -profile '" + adobe + "' -depth 8 '" + dir.file("want.ppm") + "'")
+                        .c_str()),
+        0);
+    const Bytes want = readBytes(dir.file("want.ppm"));
+    ASSERT_GE(want.size(), 3u);
+    const std::uint8_t* rgb = want.data() + want.size() - 3;
+    using imglib::colour::Conversion;
+    using imglib::colour::Layout;
+    std::uint8_t bgrx[4] = {40, 60, 200, 255};
+    const Conversion c = Conversion::toDisplay(display, Layout::Bgrx);
+    ASSERT_TRUE(c);
+    c.convert(bgrx, 1);
+    EXPECT_NEAR(bgrx[2], rgb[0], 2);
+    EXPECT_NEAR(bgrx[1], rgb[1], 2);
+    EXPECT_NEAR(bgrx[0], rgb[2], 2);
+    EXPECT_EQ(bgrx[3], 255);
+    EXPECT_FALSE(Conversion::toDisplay(srgb, Layout::Bgrx));
+    EXPECT_FALSE(Conversion::toDisplay(Bytes(300, 7), Layout::Bgrx));
+    EXPECT_FALSE(Conversion::toDisplay({}, Layout::Bgrx));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/qt/Widgets.h"
 
+#include "ui/qt/DisplayProfile.h"
 #include "ui/qt/Keys.h"
 #include "ui/qt/ToolkitImpl.h"
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -22,13 +24,25 @@ Canvas::Canvas(Object& object, QWidget* parent, int inset)
     setMouseTracking(true);
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+// The pictures of the image window and the thumbnail window are shown in the display's colour
+// profile, where it has one.
+bool Canvas::colourManaged() const {
+    return object_.form == "FORM3" || object_.form == "FORM5";
+}
+
+void Canvas::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     platform::Surface& s = object_.surface;
     if (s.width > 0 && s.height > 0) {
-        QImage img(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, s.width * 4,
-                   QImage::Format_RGB32);
-        p.drawImage(inset_, inset_, img);
+        const QRect area = e->rect().translated(-inset_, -inset_) & QRect(0, 0, s.width, s.height);
+        const QImage shown = colourManaged() ? inDisplayProfile(s, area) : QImage();
+        if (shown.isNull()) {
+            QImage img(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+                       s.width * 4, QImage::Format_RGB32);
+            p.drawImage(inset_, inset_, img);
+        } else {
+            p.drawImage(area.topLeft() + QPoint(inset_, inset_), shown);
+        }
     }
     // Whatever the surface does not cover shows the background colour.
     QColor back = qcolour(object_.back);

@@ -15,10 +15,12 @@ public:
     int inset() const { return inset_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    bool colourManaged() const;
+
     Object& object_;
     int inset_;          // a sunken border of this width around the surface
     int wheelAngle_ = 0; // what fine-grained wheels turned short of a notch
