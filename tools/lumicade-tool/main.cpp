@@ -1,7 +1,7 @@
 // lumicade-tool: decodes a picture the way the program does (its own bitmap reader, the image
 // library, the program folder's plug-ins) and reports on it, writes it out as a plain 24-bit
 // bitmap, or writes it scaled with the program's own sampling; saves it as the image window
-// would; reads and writes the comment store; draws a page of thumbnails.
+// would; reads and writes the comment store; draws a page of thumbnails; turns a picture file.
 //
 //   lumicade-tool info FILE
 //   lumicade-tool decode FILE OUT.bmp
@@ -9,10 +9,12 @@
 //   lumicade-tool convert FILE OUT [W H]
 //   lumicade-tool comment PATH [TEXT]
 //   lumicade-tool page FOLDER OUT.bmp [PAGE]
+//   lumicade-tool turn FILE right|left|flip
 #include "PageCommand.h"
 #include "core/App.h"
 #include "core/Forms.h"
 #include "core/Startup.h"
+#include "fileops/Turn.h"
 #include "folders/ImageFormats.h"
 #include "folders/WorkFiles.h"
 #include "imaging/BmpFile.h"
@@ -51,7 +53,8 @@ int usage() {
                "       lumicade-tool scale FILE W H OUT.bmp\n"
                "       lumicade-tool convert FILE OUT [W H]\n"
                "       lumicade-tool comment PATH [TEXT]\n"
-               "       lumicade-tool page FOLDER OUT.bmp [PAGE]\n",
+               "       lumicade-tool page FOLDER OUT.bmp [PAGE]\n"
+               "       lumicade-tool turn FILE right|left|flip\n",
                stderr);
     return 2;
 }
@@ -234,6 +237,26 @@ int pageWithFixedPaths(App& app, const std::vector<std::string>& args) {
     return pageCommand(app, rest);
 }
 
+// turn FILE right|left|flip: the file replaced by the turned picture, as the windows turn it.
+int turnCommand(const std::vector<std::string>& args) {
+    if (args.size() != 3)
+        return usage();
+    std::optional<imglib::Turn> turn;
+    if (args[2] == "right")
+        turn = imglib::Turn::Right;
+    else if (args[2] == "left")
+        turn = imglib::Turn::Left;
+    else if (args[2] == "flip")
+        turn = imglib::Turn::Flip;
+    else
+        return usage();
+    if (!platform::fileExists(args[1]))
+        return refuse(args[1], "no such file");
+    if (std::optional<std::string> reason = turnFile(args[1], *turn))
+        return refuse(args[1], *reason);
+    return 0;
+}
+
 int run(App& app, const std::vector<std::string>& args) {
     if (args[0] == "convert")
         return convertCommand(app, args);
@@ -260,6 +283,8 @@ int main(int argc, char** argv) {
         if (args[0] == "comment") // the store needs no windows
             return COMMENTCOMMAND(dataFolderFor(platform::programFolder()),
                                   {args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (args[0] == "turn")
+            return turnCommand(args);
         // The window system's notices are no business of a command-line tool's output.
         setenv("QT_LOGGING_RULES", "*.warning=false", 0);
         ui::ScriptedDesk desk; // no window is shown: the toolkit only carries the drawing layer
