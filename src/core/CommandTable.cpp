@@ -12,7 +12,7 @@ namespace {
 
 using Entry = std::pair<std::string_view, std::int16_t>;
 
-constexpr std::array<Entry, 65> kCommands{{
+constexpr std::array<Entry, 71> kCommands{{
     {"COMBO1_CHANGE", 1},
     {"OPENSUB_ON", 2},
     {"GFIND_ON", 3},
@@ -66,6 +66,12 @@ constexpr std::array<Entry, 65> kCommands{{
     {"F5M24_ON", 68},
     {"F5M25_ON", 69},
     {"F5M26_ON", 70},
+    {"F5M271_ON", 110},
+    {"F5M272_ON", 111},
+    {"F5M273_ON", 112},
+    {"F3M281_ON", 113},
+    {"F3M282_ON", 114},
+    {"F3M283_ON", 115},
     {"OLECLIENT1_UPDATED", 80},
     {"OWARI_ON", 90},
     {"MAINFORM_QUERYCLOSE", 90},

@@ -7,6 +7,7 @@
 #include "fileops/CopyMove.h"
 #include "fileops/Delete.h"
 #include "fileops/Rename.h"
+#include "fileops/Turn.h"
 #include "folders/FolderWindow.h"
 #include "imaging/PluginNotice.h"
 #include "info/Edit.h"
@@ -217,6 +218,16 @@ void RUNCOMMAND(App& app, int code) {
         break;
     case 80:
         EDITTAKEBACK(app);
+        break;
+    case 110:
+    case 111:
+    case 112:
+        TURNSHOWN(app, turnOfCommand(code - 110));
+        break;
+    case 113:
+    case 114:
+    case 115:
+        TURNMARKED(app, turnOfCommand(code - 113));
         break;
     case 100:
         imaging::NOTICECLOSE(app);

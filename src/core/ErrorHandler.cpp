@@ -60,7 +60,8 @@ ErrorAnswer deviceFailure(App& app, int code) {
 
 ErrorAnswer accessDenied(App& app) {
     const int op = app.core.OperationCode;
-    if (op != OpCopyMove && op != OpDeleteMarked && op != OpDeleteShown && op != OpOwnFiles)
+    if (op != OpCopyMove && op != OpDeleteMarked && op != OpDeleteShown && op != OpOwnFiles &&
+        op != OpTurn)
         FATALEXIT(app);
     app.tk.messageBox(folderWindow(app), "アクセスが拒否されました。", "アクセス拒否");
     if (op == OpCopyMove)

@@ -24,6 +24,7 @@ enum OperationCodes : int {
     OpDeleteMarked = 5,
     OpDeleteShown = 6,
     OpOwnFiles = OperationOwnFiles,
+    OpTurn = 8,
 };
 
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);

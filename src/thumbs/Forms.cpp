@@ -25,6 +25,7 @@ ui::MenuItem fileMenu() {
 ui::MenuItem editMenu() {
     const ui::Accelerator ctrlG{'G', true}, ctrlC{'C', true}, del{ui::vk::Delete};
     const ui::Accelerator ctrlA{'A', true}, ctrlZ{'Z', true};
+    const ui::Accelerator ctrlR{'R', true}, ctrlL{'L', true}, ctrlH{'H', true};
     return ui::menuHeading(
         "f3m2", "編集(&E)",
         {disabled(ui::menuItem("f3m21", "移動(&M)              Ctrl+G", ctrlG)),
@@ -33,7 +34,10 @@ ui::MenuItem editMenu() {
          ui::menuItem("f3m24", "全て選択(&S)          Ctrl+A", ctrlA),
          ui::menuItem("f3m25", "選択解除(&R)          Ctrl+Z", ctrlZ), ui::menuSeparator(),
          ui::menuItem("f3m26", "全画面クリップボードにコピー"), ui::menuSeparator(),
-         ui::menuItem("f3m27", "背景色(&B)")});
+         ui::menuItem("f3m27", "背景色(&B)"), ui::menuSeparator(),
+         ui::menuItem("f3m281", "右に回転(&T)          Ctrl+R", ctrlR),
+         ui::menuItem("f3m282", "左に回転(&L)          Ctrl+L", ctrlL),
+         ui::menuItem("f3m283", "左右反転(&H)          Ctrl+H", ctrlH)});
 }
 
 ui::MenuItem viewMenu() {

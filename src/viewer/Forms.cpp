@@ -42,6 +42,7 @@ ui::FormTemplate imageForm() {
 
 ui::MenuTemplate imageMenu() {
     const ui::Accelerator ctrlG{'G', true}, ctrlC{'C', true}, del{ui::vk::Delete};
+    const ui::Accelerator ctrlR{'R', true}, ctrlL{'L', true}, ctrlH{'H', true};
     ui::MenuItem file = ui::menuItem("f5m1", "ファイル(&F)");
     file.children = {ui::menuItem("f5m11", "開　　く(&O)..."),
                      ui::menuItem("f5m12", "上書き保存(&S)"),
@@ -53,7 +54,11 @@ ui::MenuTemplate imageMenu() {
                      ui::menuItem("f5m23", "コピー(&C)            Ctrl+C", ctrlC),
                      ui::menuItem("f5m24", "削　  除(&D)          Del", del),
                      ui::menuItem("f5m25", "クリップボードにコピー"),
-                     ui::menuItem("f5m26", "背　景　色(&B)...")};
+                     ui::menuItem("f5m26", "背　景　色(&B)..."),
+                     ui::menuSeparator(),
+                     ui::menuItem("f5m271", "右に回転(&T)          Ctrl+R", ctrlR),
+                     ui::menuItem("f5m272", "左に回転(&L)          Ctrl+L", ctrlL),
+                     ui::menuItem("f5m273", "左右反転(&H)          Ctrl+H", ctrlH)};
     return {"MENU2", {file, edit}};
 }
 

@@ -343,7 +343,7 @@ void TOOLSTATE(App& app) {
     drawTableBitmap(app, strip, navigation ? BmpGmae : BmpGmaetan, 80, 5);
     drawTableBitmap(app, strip, navigation ? BmpGusiro : BmpGusitan, 104, 5);
     drawTableBitmap(app, strip, v.Zoomed == 0 ? BmpMdosutan : BmpMdosu, 256, 5);
-    for (const char* item : {"f5m12", "f5m22", "f5m23", "f5m24"})
+    for (const char* item : {"f5m12", "f5m22", "f5m23", "f5m24", "f5m271", "f5m272", "f5m273"})
         app.tk.setMenuEnabled(imageWindow(app), item, fileOps);
 }
 
