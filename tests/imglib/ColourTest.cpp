@@ -263,4 +263,29 @@ TEST(ColourProfiles, DisplayProfileAsImageMagickConverts) {
     EXPECT_FALSE(Conversion::toDisplay({}, Layout::Bgrx));
 }
 
+// A CMYK JPEG (inverted, as Adobe's writers store it) with a CMYK profile: through the profile, as
+// ImageMagick converts it, rather than by the naive ink formula.
+TEST(ColourProfiles, CmykJpegThroughItsProfile) {
+    const Bytes cmyk = profile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    if (cmyk.empty())
+        GTEST_SKIP() << "no CMYK profile";
+    TempDir dir;
+    const std::uint8_t ink[4] = {20, 180, 200, 30}; // stored inverted: little cyan, much magenta
+    const Bytes file = withIccProfile(cmykJpegFile(8, 8, ink), cmyk);
+    writeBytes(dir.file("c.jpg"), file);
+    ASSERT_EQ(std::system(("convert '" + dir.file("c.jpg") + "' -profile '" + Colord +
+                           "sRGB.icc' -depth 8 '" + dir.file("want.ppm") + "'")
+                              .c_str()),
+              0);
+    const Bytes want = readBytes(dir.file("want.ppm"));
+    ASSERT_GE(want.size(), 3u);
+    const std::uint8_t* rgb = want.data() + want.size() - 3;
+    const std::vector<Rgb> got = decodeJpeg(file);
+    ASSERT_FALSE(got.empty());
+    EXPECT_NEAR(got.back().r, rgb[0], 7);
+    EXPECT_NEAR(got.back().g, rgb[1], 7);
+    EXPECT_NEAR(got.back().b, rgb[2], 7);
+    EXPECT_NE(got.back(), decodeJpeg(cmykJpegFile(8, 8, ink)).back());
+}
+
 } // namespace
