@@ -177,7 +177,8 @@ bool DecodeAhead::wanted(const std::string& path) const {
     return !stopping_ && it != entries_.end() && !it->second.dropped;
 }
 
-bool DecodeAhead::admit(const std::string& path, std::size_t bytes, std::size_t& admitted) {
+bool DecodeAhead::admit(const std::string& path, std::size_t bytes, std::size_t& admitted,
+                        bool* refused) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (!wanted(path))
@@ -188,6 +189,11 @@ bool DecodeAhead::admit(const std::string& path, std::size_t bytes, std::size_t&
         const bool room = held_ + bytes <= budget_ || (forPage ? running_ == 0 : held_ == 0);
         if (room && (forPage || !pageWaits_))
             break;
+        // The page's thread never waits here: the room may be the pictures it is to take.
+        if (refused != nullptr) {
+            *refused = true;
+            return false;
+        }
         pageWaits_ = pageWaits_ || forPage;
         changed_.wait(lock);
     }
@@ -234,36 +240,49 @@ void DecodeAhead::work() {
         changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_)
             return;
-        const std::string path = std::move(queue_.front());
-        queue_.pop_front();
-        const auto it = entries_.find(path);
-        if (it == entries_.end() || it->second.stage != Stage::Queued)
-            continue;
-        it->second.stage = Stage::Running;
-        const DecodeJob job = it->second.job;
-        lock.unlock();
-        std::size_t admitted = 0;
-        DecodeResult result = produceThumbnail(
-            lib_, cache_, job, [&](std::size_t bytes) { return admit(path, bytes, admitted); });
-        returnLargeDecode(admitted);
-        lock.lock();
-        running_ -= admitted;
-        const auto done = entries_.find(path);
-        if (done == entries_.end() || done->second.dropped || result.picture.abandoned) {
-            held_ -= admitted;
-            if (done != entries_.end())
-                entries_.erase(done);
-        } else {
-            // What the decoder held beside the picture is free again.
-            const imaging::ThumbPicture& p = result.picture;
-            const std::size_t kept = std::min(admitted, p.pixels.size() + p.description.size());
-            held_ -= admitted - kept;
-            done->second.stage = Stage::Done;
-            done->second.bytes = kept;
-            done->second.result = std::move(result);
-        }
-        changed_.notify_all();
+        runNext(lock);
     }
+}
+
+bool DecodeAhead::runNext(std::unique_lock<std::mutex>& lock, bool forPage) {
+    const std::string path = std::move(queue_.front());
+    queue_.pop_front();
+    const auto it = entries_.find(path);
+    if (it == entries_.end() || it->second.stage != Stage::Queued)
+        return true;
+    it->second.stage = Stage::Running;
+    const DecodeJob job = it->second.job;
+    lock.unlock();
+    std::size_t admitted = 0;
+    bool refused = false;
+    DecodeResult result = produceThumbnail(lib_, cache_, job, [&](std::size_t bytes) {
+        return admit(path, bytes, admitted, forPage ? &refused : nullptr);
+    });
+    returnLargeDecode(admitted);
+    lock.lock();
+    running_ -= admitted;
+    const auto done = entries_.find(path);
+    if (refused && done != entries_.end() && !done->second.dropped) {
+        done->second.stage = Stage::Queued; // first again, for a worker or the page itself
+        queue_.push_front(path);
+        changed_.notify_all();
+        return false;
+    }
+    if (done == entries_.end() || done->second.dropped || result.picture.abandoned) {
+        held_ -= admitted;
+        if (done != entries_.end())
+            entries_.erase(done);
+    } else {
+        // What the decoder held beside the picture is free again.
+        const imaging::ThumbPicture& p = result.picture;
+        const std::size_t kept = std::min(admitted, p.pixels.size() + p.description.size());
+        held_ -= admitted - kept;
+        done->second.stage = Stage::Done;
+        done->second.bytes = kept;
+        done->second.result = std::move(result);
+    }
+    changed_.notify_all();
+    return true;
 }
 
 DecodeResult DecodeAhead::take(const DecodeJob& job) {
@@ -278,10 +297,19 @@ DecodeResult DecodeAhead::take(const DecodeJob& job) {
         if (it != entries_.end() && it->second.stage == Stage::Running) {
             waitingFor_ = job.path;
             changed_.notify_all();
-            changed_.wait(lock, [&] {
+            const auto running = [&] {
                 const auto e = entries_.find(job.path);
-                return e == entries_.end() || e->second.stage != Stage::Running;
-            });
+                return e != entries_.end() && e->second.stage == Stage::Running;
+            };
+            // Meanwhile this thread decodes what is queued next, as a worker does: with few
+            // workers the page would otherwise wait for each file in turn while a core idles.
+            bool help = true;
+            while (running()) {
+                if (help && !queue_.empty())
+                    help = runNext(lock, true);
+                else
+                    changed_.wait(lock, [&] { return !running() || (help && !queue_.empty()); });
+            }
             waitingFor_.clear();
             pageWaits_ = false; // the decode may have been dropped while it waited for room
             changed_.notify_all();

@@ -64,8 +64,8 @@ public:
     void plan(const std::vector<DecodeJob>& jobs);
 
     // The picture of the job, of the file as it is now: a finished one, else the one under way
-    // (waiting for it alone), else decoded on this thread. A picture of a file that has changed
-    // since is decoded again.
+    // (decoding queued jobs on this thread until it ends), else decoded on this thread. A picture
+    // of a file that has changed since is decoded again.
     DecodeResult take(const DecodeJob& job);
 
     const ThumbCache& cache() const { return cache_; }
@@ -82,7 +82,13 @@ private:
     };
 
     void work();
-    bool admit(const std::string& path, std::size_t bytes, std::size_t& admitted);
+    // Takes the first queued job and decodes it on this thread; the lock is held on entry and on
+    // return, released while the decode runs. For the page's thread (forPage) a decode that
+    // would have to wait for room is queued again unstarted, and the answer is false.
+    bool runNext(std::unique_lock<std::mutex>& lock, bool forPage = false);
+    // Waits for room for a decode; with refused given, sets it and answers false instead.
+    bool admit(const std::string& path, std::size_t bytes, std::size_t& admitted,
+               bool* refused = nullptr);
     void admitHere(std::size_t bytes, std::size_t& admitted);
     DecodeResult decodeHere(const DecodeJob& job);
     void drop(std::unordered_map<std::string, Entry>::iterator it);
