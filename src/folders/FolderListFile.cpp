@@ -38,6 +38,9 @@ std::optional<std::vector<std::uint8_t>> readListFile(const FolderState& st) {
     if (!runRecoverable(st, [&] {
             const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Shared);
             bytes = platform::readFile(st.Work.folderList);
+            // No write of the list runs while we hold the lock: a temporary file of one is left
+            // by a program that was killed.
+            platform::removeLeftoverTemps(st.Work.dataFolder, {"FOLFIL.dat"});
         }))
         return std::nullopt;
     return bytes;

@@ -78,8 +78,8 @@ void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
 void writeNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, unsigned mode);
 
 // Removes the temporary files that writeFileAtomic, cut short, left beside the given names in
-// folder. Only for a caller that holds the folder's exclusive lock, under which every such
-// write runs: then none of them is still being written.
+// folder. Only for a caller that holds the folder's lock (FolderLock), while every write of
+// those names runs under its exclusive form: then none of them is still being written.
 void removeLeftoverTemps(const std::string& folder, const std::vector<std::string>& names);
 
 // Copies contents, mode and time stamps into a temporary file beside the target, then renames it

@@ -121,6 +121,19 @@ TEST_F(FolderListFile, ADamagedListIsKeptAsideAndToldOnce) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
+// A list write that a kill cut short leaves its temporary file; the next load removes it, and
+// only it.
+TEST_F(FolderListFile, ALoadRemovesWhatACutShortSaveLeft) {
+    const std::string folder = st().Work.dataFolder;
+    const std::string a = tree.folder("data/a") + "/";
+    writeBytes(st().Work.folderList, encodeFolderList(0, {a}));
+    for (const char* name : {".~FOLFIL.dat.0a1b2c3d.tmp", ".~other.dat.0a1b2c3d.tmp"})
+        writeBytes(folder + name, {1, 2});
+    ASSERT_TRUE(FOLDERLOAD(app()));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".~FOLFIL.dat.0a1b2c3d.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder + ".~other.dat.0a1b2c3d.tmp"));
+}
+
 TEST_F(FolderListFile, AnEmptyListCountsAsNone) {
     writeBytes(st().Work.folderList, {0, 0, 0, 0});
     EXPECT_FALSE(FOLDERLOAD(app()));
