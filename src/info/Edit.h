@@ -13,7 +13,8 @@ enum EditMode : int {
 // Mode 1 hands the picture to the paint program; the previous edit's object goes first. Editing
 // a picture shown larger than 2000 pixels a side is refused ("加工中止"); without a paint program
 // a message says so. Modes 2 and 3 print the picture after the print dialog (printer, page size
-// and copies are the user's); without a printer, or when printing fails, "印刷中止" says so.
+// and copies are the user's; without a printer it offers a PDF file); where there is neither a
+// printer nor a file to print into, or when printing fails, "印刷中止" says so.
 void EDITSTART(App& app, int mode);
 
 // Command 80: the edited picture comes back into FORM5 at its edited size; the title and the

@@ -75,6 +75,8 @@ public:
     virtual std::string popupMenu(const DialogRecord& shown) = 0; // item name or kMenuDismissed
     // The desktop's print system knows at least one printer.
     virtual bool printerAvailable() = 0;
+    // The print dialog can print into a file (PDF) where there is no printer.
+    virtual bool printsToFile() = 0;
     // The print dialog (printer, page size, copies): nullopt when cancelled; "" to print as the
     // dialog set up; a path to print into that PDF file instead.
     virtual std::optional<std::string> printDialog(const DialogRecord& shown) = 0;

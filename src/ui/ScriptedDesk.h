@@ -52,6 +52,7 @@ public:
     // The print dialog's answer: a PDF file to print into, or nullopt (cancelled).
     void queuePrint(std::optional<std::string> pdf) { prints_.push_back(std::move(pdf)); }
     void setPrinterAvailable(bool on) { printer_ = on; }
+    void setPrintsToFile(bool on) { printsToFile_ = on; }
     // The user's part in the next modal dialog: typically set texts and click a button
     // (Toolkit::click), which ends the dialog through its own procedure.
     void queueModal(std::function<void(Toolkit&, Handle dialog)> actor) {
@@ -83,6 +84,7 @@ public:
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
     bool printerAvailable() override { return printer_; }
+    bool printsToFile() override { return printsToFile_; }
     std::optional<std::string> printDialog(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
     void inputTaken() override { held_ = {true, true, true}; }
@@ -114,6 +116,7 @@ private:
     std::deque<std::optional<ColorRef>> colours_;
     std::deque<std::optional<std::string>> prints_;
     bool printer_ = true;
+    bool printsToFile_ = true;
     std::deque<std::function<void(Toolkit&, Handle)>> modals_;
     std::vector<DialogRecord> shown_;
     std::vector<std::string> opened_;

@@ -358,12 +358,20 @@ TEST_F(Edit, PrintingGoesThroughThePrintDialogIntoTheChosenPdf) {
     EXPECT_FALSE(fs::exists(pdf)) << "cancelled";
     EXPECT_EQ(t.desk.shown().size(), 2u) << "no message";
 
+    // Without a printer the dialog still comes, for a PDF file; only without both the user is
+    // told.
     t.desk.setPrinterAvailable(false);
-    t.desk.queueAnswer(ui::Answer::Ok);
+    t.desk.queuePrint(pdf.string());
     EDITSTART(app, EditModePrintImage);
     ASSERT_EQ(t.desk.shown().size(), 3u);
-    EXPECT_EQ(t.desk.shown()[2].title, "印刷中止");
-    EXPECT_EQ(t.desk.shown()[2].text,
+    EXPECT_EQ(t.desk.shown()[2].kind, ui::DialogKind::Print);
+    EXPECT_TRUE(fs::exists(pdf));
+    t.desk.setPrintsToFile(false);
+    t.desk.queueAnswer(ui::Answer::Ok);
+    EDITSTART(app, EditModePrintImage);
+    ASSERT_EQ(t.desk.shown().size(), 4u);
+    EXPECT_EQ(t.desk.shown()[3].title, "印刷中止");
+    EXPECT_EQ(t.desk.shown()[3].text,
               "使用できるプリンターが見つかりません。\rプリンターを設定して下さい。");
 }
 

@@ -27,6 +27,7 @@ public:
     std::optional<ColorRef> colourDialog(const DialogRecord& shown) override;
     std::string popupMenu(const DialogRecord& shown) override;
     bool printerAvailable() override;
+    bool printsToFile() override;
     std::optional<std::string> printDialog(const DialogRecord& shown) override;
     void modalShown(Toolkit& tk, const DialogRecord& shown) override;
     void inputTaken() override;

@@ -2,6 +2,7 @@
 #include "ui/qt/LiveDesk.h"
 #include "ui/qt/ToolkitImpl.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPrintDialog>
@@ -30,12 +31,18 @@ QRectF placeOnPage(const QPrinter& printer, QSize picture) {
 PrintOutcome Toolkit::printBitmap(Handle owner, Handle bitmap, std::string_view documentName) {
     if (!isBitmap(bitmap))
         return PrintOutcome::Failed;
-    if (!impl_->desk.printerAvailable())
+    const bool hasPrinter = impl_->desk.printerAvailable();
+    if (!hasPrinter && !impl_->desk.printsToFile())
         return PrintOutcome::NoPrinter;
     if (!impl_->printer) // kept, so the user's choices hold for the next print of the run
         impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *impl_->printer;
     printer.setDocName(qs(documentName));
+    if (!hasPrinter && printer.outputFileName().isEmpty()) {
+        // No printer: the dialog offers a PDF file, named after the document, in the home folder.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir::home().filePath(qs(documentName) + QStringLiteral(".pdf")));
+    }
     DialogRecord r;
     r.kind = DialogKind::Print;
     r.owner = exists(owner) ? owner : 0;
@@ -66,6 +73,12 @@ PrintOutcome Toolkit::printBitmap(Handle owner, Handle bitmap, std::string_view 
 
 bool LiveDesk::printerAvailable() {
     return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+bool LiveDesk::printsToFile() {
+    QPrinter probe;
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    return probe.outputFormat() == QPrinter::PdfFormat && probe.isValid();
 }
 
 std::optional<std::string> LiveDesk::printDialog(const DialogRecord& shown) {
