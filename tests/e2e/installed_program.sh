@@ -27,6 +27,17 @@ for f in share/applications/lumicade.desktop share/icons/hicolor/48x48/apps/lumi
          share/metainfo/org.lumicade.Lumicade.metainfo.xml; do
     [ -f "$prefix/$f" ] || e2e_fail "$f is not installed"
 done
+# Installed into a prefix, the desktop's caches know the program at once ("Open with" for
+# pictures); a package leaves them to the system.
+caches=(share/applications/mimeinfo.cache share/icons/hicolor/icon-theme.cache)
+for f in "${caches[@]}"; do
+    case $mode in
+    install) [ -f "$prefix/$f" ] || e2e_fail "$f was not made by the install" ;;
+    package) [ ! -e "$prefix/$f" ] || e2e_fail "the package holds $f" ;;
+    esac
+done
+[ "$mode" = package ] || grep -q '^image/png=.*lumicade.desktop' "$prefix/${caches[0]}" ||
+    e2e_fail "the desktop's cache does not offer the program for PNG pictures"
 
 mkdir -p "$work/home/photos" "$work/user-run"
 for i in 10 11 12 13; do tiny_bmp "$i" 80 >"$work/home/photos/p$i.bmp"; done
