@@ -4,7 +4,6 @@
 #include "core/App.h"
 #include "core/ErrorHandler.h"
 #include "platform/Files.h"
-#include "thumbs/InfoPage.h"
 #include "thumbs/ThumbWindow.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
@@ -78,13 +77,10 @@ void refreshListed(App& app, const std::string& path, imglib::Turn turn) {
             refreshEntry(f.ImageList[i], turn);
 }
 
+// The page drawn again where it is, without moving the window in front of the one in use.
 void redrawThumbs(App& app) {
-    if (!thumbs::thumbWindowExists(app) || app.folders.ImageCount == 0)
-        return;
-    if (app.thumbs.ViewMode == 0)
-        SHOWPAGE(app);
-    else
-        INFOPAGE(app);
+    if (thumbs::thumbWindowExists(app) && app.folders.ImageCount != 0)
+        SHOWCURRENTPAGE(app);
 }
 
 } // namespace
