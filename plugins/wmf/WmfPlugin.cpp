@@ -96,35 +96,48 @@ int s16(const std::uint8_t* p) {
     return std::int16_t(p[0] | p[1] << 8);
 }
 
-// The largest extent the metafile gives its drawing in its own units, by its frame and its
-// window extents; 0 when it gives none.
+// The extent the metafile gives its drawing in its own units, its narrower side, by its frame
+// and its window extents (the largest of them); 0 when it gives none.
 int statedExtent(Bytes in) {
     int extent = 0;
     wmfD_Rect frame{};
     if (placeableFrame(in, frame)) {
         const std::uint8_t* f = in.data + 6;
-        extent = std::max(s16(f + 4) - s16(f), s16(f + 6) - s16(f + 2));
+        extent = std::min(s16(f + 4) - s16(f), s16(f + 6) - s16(f + 2));
     }
     forEachRecord(in, [&](std::uint16_t function, std::size_t at, std::size_t n) {
         if (function == 0x020C && n >= 4) // window extent: height, width
-            extent =
-                std::max({extent, std::abs(s16(in.data + at)), std::abs(s16(in.data + at + 2))});
+            extent = std::max(
+                extent, std::min(std::abs(s16(in.data + at)), std::abs(s16(in.data + at + 2))));
     });
     return extent;
 }
 
-// Fonts taller than twice the drawing's extent show nothing more than one that tall, but libwmf
-// renders their glyphs whole: their height is brought down to that.
+// Glyphs larger than twice the drawing's narrower side show nothing more than ones that large,
+// but libwmf renders them whole: a font's height and width are brought down to that.
 void boundFonts(std::vector<std::uint8_t>& file, int extent) {
-    const int tallest = std::clamp(2 * extent, 1, 32767);
+    const int largest = std::clamp(2 * extent, 1, 32767);
+    const auto bound = [&](std::uint8_t* p) {
+        if (std::abs(s16(p)) <= largest)
+            return;
+        const auto bounded = std::uint16_t(s16(p) < 0 ? -largest : largest);
+        p[0] = std::uint8_t(bounded);
+        p[1] = std::uint8_t(bounded >> 8);
+    };
     forEachRecord(Bytes{file.data(), file.size()},
                   [&](std::uint16_t function, std::size_t at, std::size_t n) {
-                      std::uint8_t* p = file.data() + at;
-                      if (function != 0x02FB || n < 2 || std::abs(s16(p)) <= tallest) // font
+                      if (function != 0x02FB || n < 4) // font: height, width
                           return;
-                      const auto bounded = std::uint16_t(s16(p) < 0 ? -tallest : tallest);
-                      p[0] = std::uint8_t(bounded);
-                      p[1] = std::uint8_t(bounded >> 8);
+                      std::uint8_t* height = file.data() + at;
+                      std::uint8_t* width = height + 2;
+                      bound(height);
+                      bound(width);
+                      // A height of 0 asks for the default size, which libwmf makes
+                      // boundless: 12 units and the font's own width stand for it.
+                      if (s16(height) == 0) {
+                          height[0] = 12;
+                          width[0] = width[1] = 0;
+                      }
                   });
 }
 
@@ -228,7 +241,7 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
         return r;
     if (stated == 0) // a bare metafile is measured in its own units
         boundFonts(file, int(std::min(32767.0f,
-                                      std::max(frame.BR.x - frame.TL.x, frame.BR.y - frame.TL.y))));
+                                      std::min(frame.BR.x - frame.TL.x, frame.BR.y - frame.TL.y))));
     wmf_gd_t* device = WMF_GD_GetData(api.get());
     if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0)
         return PLUGIN_ERR_UNSUPPORTED;

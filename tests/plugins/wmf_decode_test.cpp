@@ -87,13 +87,13 @@ TEST(WmfPlugin, DrawsAtItsOwnSizeOnWhite) {
     EXPECT_NE(wmf().flags() & PLUGIN_FLAG_THREAD_SAFE, 0u);
 }
 
-// Text in a font of the given height on a 100 x 50 frame.
-Bytes textInFont(int height) {
+// Text in a font of the given height (and width, 0 for the font's own) on a 100 x 50 frame.
+Bytes textInFont(int height, int width = 0) {
     WmfWriter m;
-    m.record(0x02FB, {std::uint16_t(height), 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 'r' << 8,
-                      'i' | 'a' << 8, 'l', 0});    // font "Arial"
-    m.record(0x012D, {0});                         // select it
-    m.record(0x0521, {2, 'W' | 'g' << 8, 40, 10}); // "Wg" at (10, 40)
+    m.record(0x02FB, {std::uint16_t(height), std::uint16_t(width), 0, 0, 400, 0, 0, 0, 0,
+                      'A' | 'r' << 8, 'i' | 'a' << 8, 'l', 0}); // font "Arial"
+    m.record(0x012D, {0});                                      // select it
+    m.record(0x0521, {2, 'W' | 'g' << 8, 40, 10});              // "Wg" at (10, 40)
     return m.bytes(100, 50, 96, 1);
 }
 
@@ -130,12 +130,13 @@ TEST(WmfPlugin, HostileFilesAreRefused) {
 
 TEST(WmfPlugin, AFontFarTallerThanTheFrameCostsNoMoreThanTheFrame) {
     ASSERT_TRUE(wmf().loaded());
-    for (const int height : {30, -32000, 32000}) {
-        SCOPED_TRACE(height);
+    const std::pair<int, int> fonts[] = {{30, 0}, {-32000, 0}, {32000, 0}, {0, 32000}};
+    for (const auto& [height, width] : fonts) {
+        SCOPED_TRACE(std::to_string(height) + " x " + std::to_string(width));
         std::optional<testsupport::AllocationMeter> meter;
         if (testsupport::AllocationMeter::available())
             meter.emplace();
-        const Decoded d = wmf().decode(textInFont(height));
+        const Decoded d = wmf().decode(textInFont(height, width));
         ASSERT_EQ(d.result, PLUGIN_OK);
         EXPECT_EQ(d.width, 100);
         if (meter) {
