@@ -140,6 +140,8 @@ std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, L
         flags |= cmsFLAGS_COPY_ALPHA;
     if (in == Layout::Lab) // the coarse table lcms2 would make of it is levels off
         flags |= cmsFLAGS_HIGHRESPRECALC;
+    if (in == Layout::Grey) // its 8-bit curves are levels off in steep dark tones
+        flags |= cmsFLAGS_NOOPTIMIZE;
     auto t = std::make_shared<Transform>();
     t->handle = cmsCreateTransform(source.get(), from.format, target.get(), to.format,
                                    INTENT_PERCEPTUAL, flags);

@@ -5,6 +5,8 @@
 #include "support/AllocationMeter.h"
 #include "support/TestImages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -38,25 +40,41 @@ std::uint8_t overWhite(int v, int alpha) {
 }
 
 // libpng's own reading of the stored samples: palette entries and grey as RGB, 16 bits scaled
-// to 8, alpha channels over white, no gamma; tRNS transparency is left alone, as the library
-// shows the stored colours. Palette indexes are looked up here, so that libpng's expansion
-// does not turn tRNS into alpha.
+// to 8, alpha channels and tRNS transparency over white. Palette indexes are looked up here,
+// with their tRNS alphas.
 struct Stored {
     Colours picture;
     std::vector<png_byte> rows; // one byte per index, or red, green, blue, alpha
     png_colorp palette = nullptr;
     int paletteSize = 0;
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    double decodingGamma = 0; // the exponent a gAMA chunk gives where it changes the picture
 };
+
+// The exponent of a gAMA chunk the library applies: without sRGB or iCCP, and not 1/2.2 (which
+// stands for sRGB).
+double decodingGamma(png_structp png, png_infop info) {
+    double g = 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) || png_get_valid(png, info, PNG_INFO_iCCP) ||
+        !png_get_gAMA(png, info, &g) || g <= 0 || std::abs(1 / g - 2.2) < 0.02)
+        return 0;
+    return 1 / g;
+}
 
 bool readStored(std::FILE* file, png_structp png, png_infop info, Stored& out) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     png_read_info(png, info);
+    out.decodingGamma = decodingGamma(png, info);
     if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
         png_set_packing(png);
         png_get_PLTE(png, info, &out.palette, &out.paletteSize);
+        if (!png_get_tRNS(png, info, &out.alphas, &out.alphaCount, nullptr))
+            out.alphaCount = 0;
     } else {
+        png_set_tRNS_to_alpha(png);
         png_set_expand_gray_1_2_4_to_8(png);
         png_set_scale_16(png);
         png_set_gray_to_rgb(png);
@@ -75,6 +93,13 @@ bool readStored(std::FILE* file, png_structp png, png_infop info, Stored& out) {
     return true;
 }
 
+// A sample of a picture that decodes as v^exponent, in sRGB.
+std::uint8_t toSrgb(std::uint8_t v, double exponent) {
+    const double l = std::pow(v / 255.0, exponent);
+    const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+    return std::uint8_t(std::lround(std::clamp(e, 0.0, 1.0) * 255));
+}
+
 std::optional<Colours> storedSamples(const fs::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -84,8 +109,11 @@ std::optional<Colours> storedSamples(const fs::path& path) {
     Stored s;
     const bool ok = readStored(file, png, info, s);
     std::vector<Rgb> palette;
-    for (int i = 0; i < s.paletteSize; ++i)
-        palette.push_back(Rgb{s.palette[i].red, s.palette[i].green, s.palette[i].blue});
+    for (int i = 0; i < s.paletteSize; ++i) {
+        const png_byte a = i < s.alphaCount ? s.alphas[i] : 255;
+        palette.push_back(Rgb{overWhite(s.palette[i].red, a), overWhite(s.palette[i].green, a),
+                              overWhite(s.palette[i].blue, a)});
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     if (!ok)
@@ -94,12 +122,16 @@ std::optional<Colours> storedSamples(const fs::path& path) {
     if (!palette.empty()) {
         for (const png_byte index : s.rows)
             c.pixels.push_back(index < palette.size() ? palette[index] : Rgb{});
-        return c;
+    } else {
+        for (std::size_t i = 0; i + 3 < s.rows.size(); i += 4)
+            c.pixels.push_back(Rgb{overWhite(s.rows[i], s.rows[i + 3]),
+                                   overWhite(s.rows[i + 1], s.rows[i + 3]),
+                                   overWhite(s.rows[i + 2], s.rows[i + 3])});
     }
-    for (std::size_t i = 0; i + 3 < s.rows.size(); i += 4)
-        c.pixels.push_back(Rgb{overWhite(s.rows[i], s.rows[i + 3]),
-                               overWhite(s.rows[i + 1], s.rows[i + 3]),
-                               overWhite(s.rows[i + 2], s.rows[i + 3])});
+    if (s.decodingGamma > 0)
+        for (Rgb& p : c.pixels)
+            p = Rgb{toSrgb(p.r, s.decodingGamma), toSrgb(p.g, s.decodingGamma),
+                    toSrgb(p.b, s.decodingGamma)};
     return c;
 }
 
@@ -144,7 +176,7 @@ std::size_t declaredBytes(const fs::path& file) {
 
 } // namespace
 
-TEST(PngSuite, PicturesShowTheirStoredSamplesAndCorruptFilesAreRefused) {
+TEST(PngSuite, PicturesShowTheirSamplesInSrgbAndCorruptFilesAreRefused) {
     if (!present("pngsuite"))
         GTEST_SKIP() << "no PngSuite beside the repository (shared/testimages/pngsuite)";
     imglib::Library lib;
@@ -163,7 +195,8 @@ TEST(PngSuite, PicturesShowTheirStoredSamplesAndCorruptFilesAreRefused) {
         const Colours shown = coloursOf(lib, h);
         const std::optional<Colours> stored = storedSamples(file);
         ASSERT_TRUE(stored.has_value());
-        EXPECT_EQ(differingPixels(*stored, shown), 0);
+        // Tone curves through lcms2's tables and the formula above differ by a level.
+        EXPECT_EQ(differingPixels(*stored, shown, 1), 0);
     }
 }
 
