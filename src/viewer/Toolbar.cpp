@@ -76,10 +76,12 @@ void repaintRows(App& app, int rows) {
     const imaging::SlotTables& slots = app.imaging.Slots;
     if (slots.MemoryDC[5] == 0)
         return;
-    const auto& r = app.viewer.RepaintState;
+    const ViewerState& v = app.viewer;
+    const auto& r = v.RepaintState;
     const int h = rows < 0 ? r[3] : std::min<int>(rows, r[3]);
     const ui::DcHandle dc = app.tk.getDC(imageWindow(app));
-    app.tk.gdi().bitBlt(dc, r[0], r[1], r[2], h, slots.MemoryDC[5], 0, 0, platform::SRCCOPY);
+    app.tk.gdi().bitBlt(dc, r[0], r[1], r[2], h, slots.MemoryDC[5], v.PanX, v.PanY,
+                        platform::SRCCOPY); // the part seen of a panned picture
     app.tk.releaseDC(imageWindow(app), dc);
 }
 

@@ -133,6 +133,12 @@ TEST_F(ImageWindowTest, APictureLargerThanTheWindowPans) {
     IMAGEDRAG(app, true);
     shows(2000 - seen[2], 1500 - seen[3]);
 
+    // The tip of a tool bar button redraws the part seen, not the picture's corner.
+    const ui::Point onButton = t.tk.clientToScreen(window(), {6, 12});
+    t.desk.setPointerPath({onButton, onButton, {at.x, at.y}});
+    TOOLTIP(app);
+    shows(2000 - seen[2], 1500 - seen[3]);
+
     // Stepping (Right without Shift) shows the next picture from its top left corner.
     IMAGEDRAG(app, false);
     IMAGEKEY(app, 72);
