@@ -19,6 +19,7 @@ constexpr int kFormWidth = 496;
 constexpr int kFormHeight = 300; // with the button row
 constexpr int kMessageWidth = 380;
 constexpr int kMessageFont = 15;
+constexpr int kSmallestMessageFont = kMessageFont - 3; // smaller is hard to read
 constexpr int kView30 = 30, kView31 = 31;
 constexpr int kCopyIconBitmap = 20; // "COPY2EX" in the bitmap table
 
@@ -226,7 +227,7 @@ int askOverwrite(App& app, const ImageEntry& e, const std::string& source,
     s.SourceHeight = from.h;
     s.DestinationWidth = to.w;
     s.DestinationHeight = to.h;
-    FITMESSAGE(app, e.fileName + " は既に存在します。上書きしますか？");
+    FITMESSAGE(app, e.fileName, " は既に存在します。上書きしますか？");
     const auto [size, date] = destinationTexts(app, target);
     fillValues(app, "PICTURE6", target, size, date);
     applyLayout(app, true);
@@ -274,7 +275,7 @@ Step copyEntry(App& app, int i) {
         keepSource(app, e);
         return Step::Next;
     }
-    FITMESSAGE(app, e.fileName + " をコピー中です。");
+    FITMESSAGE(app, e.fileName, " をコピー中です。");
     fillValues(app, "PICTURE6", target, size, date);
     app.tk.processPending();
     if (platform::fileExists(target) && platform::isReadOnly(target))
@@ -516,15 +517,37 @@ void MOVESHOWN(App& app) {
     DELETESHOWNSTEP(app, upToNul(e.folder) + upToNul(e.fileName));
 }
 
-void FITMESSAGE(App& app, const std::string& text) {
+namespace {
+
+// The name without characters from its middle, "…" in their place; cuts fall between UTF-8
+// characters.
+std::string elidedName(const std::string& name, std::size_t cut) {
+    auto boundary = [&](std::size_t i) {
+        while (i < name.size() && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80)
+            ++i;
+        return i;
+    };
+    const std::size_t from = boundary(name.size() / 2 - std::min(cut, name.size()) / 2);
+    const std::size_t to = boundary(std::min(name.size(), from + cut));
+    return name.substr(0, from) + "…" + name.substr(to);
+}
+
+} // namespace
+
+std::string FITMESSAGE(App& app, const std::string& name, const std::string& rest) {
     ui::Toolkit& tk = app.tk;
     const ui::Handle box = part(app, "PICTURE7");
     tk.clear(box);
     int size = kMessageFont;
     tk.setFontSize(box, size);
-    while (tk.textWidth(box, text) > kMessageWidth && size > 1)
+    std::string text = name + rest;
+    while (tk.textWidth(box, text) > kMessageWidth && size > kSmallestMessageFont)
         tk.setFontSize(box, --size);
+    // Still too long: the name loses its middle rather than the text its size.
+    for (std::size_t cut = 1; tk.textWidth(box, text) > kMessageWidth && cut <= name.size(); ++cut)
+        text = elidedName(name, cut) + rest;
     tk.drawText(box, 0, 0, text, 0x000000);
+    return text;
 }
 
 void ORIGVIEW(App& app, int view, bool open) {

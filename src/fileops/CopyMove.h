@@ -29,8 +29,10 @@ void MOVEMARKED(App& app);
 void COPYSHOWN(App& app);
 void MOVESHOWN(App& app);
 
-// One line into the message box PICTURE7 of FORM6, in a smaller font until it fits 380 pixels.
-void FITMESSAGE(App& app, const std::string& text);
+// One line, a file name and the rest of the text, into the message box PICTURE7 of FORM6: in a
+// font a few points smaller until it fits 380 pixels, then with the name cut in its middle. The
+// line drawn.
+std::string FITMESSAGE(App& app, const std::string& name, const std::string& rest);
 
 // Opens or closes the actual-size view 30 (source) or 31 (destination) of the question shown.
 void ORIGVIEW(App& app, int view, bool open);

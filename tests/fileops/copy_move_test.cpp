@@ -478,14 +478,36 @@ TEST_F(CopyMoveTest, LongMessagesShrinkTheFontToFit) {
     threeMarked();
     app.core.WindowHandle[WinCopy] = tk.createWindow("FORM6");
     const ui::Handle box = copyPart("PICTURE7");
-    FITMESSAGE(app, "a.bmp をコピー中です。");
+    FITMESSAGE(app, "a.bmp", " をコピー中です。");
     EXPECT_EQ(tk.font(box).size, 15);
-    const std::string longName(60, 'w');
-    FITMESSAGE(app, longName + ".jpg は既に存在します。上書きしますか？");
+    const std::string longName(16, 'w');
+    EXPECT_EQ(FITMESSAGE(app, longName + ".jpg", " は既に存在します。上書きしますか？"),
+              longName + ".jpg は既に存在します。上書きしますか？");
     EXPECT_LT(tk.font(box).size, 15);
     EXPECT_LE(tk.textWidth(box, longName + ".jpg は既に存在します。上書きしますか？"), 380);
-    FITMESSAGE(app, std::string(2000, 'W'));
-    EXPECT_EQ(tk.font(box).size, 1);
+}
+
+// A name of the longest kind (253 bytes) stays readable: the font shrinks a few points at most,
+// and the name loses its middle; the question and both ends of the name stay.
+TEST_F(CopyMoveTest, ANameTooLongToFitLosesItsMiddleNotTheFontSize) {
+    threeMarked();
+    app.core.WindowHandle[WinCopy] = tk.createWindow("FORM6");
+    const ui::Handle box = copyPart("PICTURE7");
+    struct Case {
+        std::string name;
+    };
+    std::string japanese;
+    while (japanese.size() < 249)
+        japanese += "写";
+    for (const Case& c :
+         {Case{"start" + std::string(244, 'W') + ".jpg"}, Case{japanese + ".jpg"}}) {
+        const std::string text = FITMESSAGE(app, c.name, " は既に存在します。上書きしますか？");
+        EXPECT_EQ(tk.font(box).size, 12);
+        EXPECT_LE(tk.textWidth(box, text), 380);
+        EXPECT_EQ(text.substr(0, 3), c.name.substr(0, 3));
+        EXPECT_TRUE(text.ends_with(".jpg は既に存在します。上書きしますか？")) << text;
+        EXPECT_NE(text.find("…"), std::string::npos);
+    }
 }
 
 TEST(CopyTexts, SourceUnpaddedDestinationPadded) {
