@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/Shutdown.h"
 #include "info/Edit.h"
+#include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "ui/Toolkit.h"
 
@@ -107,6 +108,18 @@ ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error) {
     if (nameRefused && app.core.OperationCode == OpRename)
         return renameRefused(app);
     FATALEXIT(app);
+}
+
+bool FOLDERREADY(App& app, const std::string& folder) {
+    // The folder is named: this may follow another device question of the same command.
+    const std::string text = deviceMessage(platform::ErrNotReady).text + "\r" + folder;
+    while (!platform::folderExists(folder)) {
+        const ui::Answer a = app.tk.messageBox(folderWindow(app), text, "準備の催促",
+                                               ui::Buttons::RetryCancel, ui::Icon::Warning);
+        if (a != ui::Answer::Retry)
+            return false;
+    }
+    return true;
 }
 
 void FATALEXIT(App& app) {

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 struct App;
 
@@ -28,6 +29,11 @@ enum OperationCodes : int {
 };
 
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);
+
+// A folder whose pictures are shown and that has gone since (a stick pulled, a share lost) is a
+// device to make ready, not a folder of bad files: the device question, naming the folder, asks to
+// retry or give up. True when the folder is there (again); false when the user gave up.
+bool FOLDERREADY(App& app, const std::string& folder);
 
 // The fatal path: releases the drawing handles, deletes the work files, shows ":Bug" and ends the
 // program without the selection save.

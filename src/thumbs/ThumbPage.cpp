@@ -1,6 +1,7 @@
 #include "thumbs/ThumbPage.h"
 
 #include "core/App.h"
+#include "core/ErrorHandler.h"
 #include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
@@ -144,6 +145,22 @@ bool loadEntry(App& app, int idx) {
     app.imaging.Loader.ThumbMinHeight = app.thumbs.ThumbHeight;
     imaging::LOADBYREC(app);
     return load.LoadFailed == 0;
+}
+
+enum class CellLoad { Loaded, Bad, Stop };
+
+// A file whose folder has gone since it was shown is no bad file: the folder is asked for again,
+// and Stop is the answer when the user gives up.
+CellLoad loadCell(App& app, int idx) {
+    for (;;) {
+        if (loadEntry(app, idx))
+            return CellLoad::Loaded;
+        const std::string& folder = app.folders.ImageList[idx].folder;
+        if (platform::folderExists(folder))
+            return CellLoad::Bad;
+        if (!FOLDERREADY(app, folder))
+            return CellLoad::Stop;
+    }
 }
 
 // After a reduced decode the entry keeps the size, bit count and resolutions of the file.
@@ -346,7 +363,10 @@ void THUMBPAGE(App& app) {
     for (int cell = 0; cell < t.PerPage && entries.candidate() >= 0;) {
         if (cell == 0)
             t.CurrentIndex = first;
-        if (!loadEntry(app, entries.candidate())) {
+        const CellLoad load = loadCell(app, entries.candidate());
+        if (load == CellLoad::Stop)
+            break; // the rest of the list stays for when the folder is back
+        if (load == CellLoad::Bad) {
             entries.drop();
             listChanged = true;
             continue;

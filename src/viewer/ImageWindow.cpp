@@ -1,10 +1,12 @@
 #include "viewer/ImageWindow.h"
 
 #include "core/App.h"
+#include "core/ErrorHandler.h"
 #include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
 #include "imaging/Scaling.h"
+#include "platform/Files.h"
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
 #include "viewer/Bitmaps.h"
@@ -171,9 +173,17 @@ bool showEntry(App& app, bool fit = true) {
 }
 
 void showEntryOrSay(App& app, bool fit = true) {
-    if (!showEntry(app, fit))
-        app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
-                          "処理対象となる画像形式ではありません。", "画像形式の不一致");
+    const std::string folder = upToZero(app.viewer.CurrentEntry.folder);
+    while (!showEntry(app, fit)) {
+        // A folder gone since it was shown is asked for again, not reported as a bad file.
+        if (folder.empty() || platform::folderExists(folder)) {
+            app.tk.messageBox(imageWindowExists(app) ? imageWindow(app) : 0,
+                              "処理対象となる画像形式ではありません。", "画像形式の不一致");
+            return;
+        }
+        if (!FOLDERREADY(app, folder))
+            return;
+    }
 }
 
 // On 8-bit screens the window shows bitmap 65, made from the scaled picture's work file.

@@ -194,6 +194,39 @@ TEST_F(ThumbPageTest, EmptyFoldersAndFoldersOfBrokenFilesCloseTheWindow) {
     EXPECT_FALSE(thumbs::thumbWindowExists(app));
 }
 
+// The shown folder goes away (a stick pulled): turning the page asks for the device to be made
+// ready, as the error handler does, instead of dropping every file as bad. Retry with the folder
+// back draws the page; Cancel leaves the list and the window as they were.
+TEST_F(ThumbPageTest, AFolderGoneWhileShownIsAskedForAgain) {
+    for (int i = 1; i <= 30; ++i)
+        writeBitmap(numbered(i), colourOf(i));
+    showImages();
+    const fs::path away = images.path() + "-away";
+    for (const ui::Answer answer : {ui::Answer::Retry, ui::Answer::Cancel}) {
+        fs::rename(images.path(), away);
+        t.desk.onMessageBox = [&](const ui::DialogRecord&) {
+            if (answer == ui::Answer::Retry)
+                fs::rename(away, images.path());
+        };
+        t.desk.queueAnswer(answer);
+        const std::size_t before = messageBoxes().size();
+        if (ts().PageNumber == 1)
+            PAGENEXT(app);
+        else
+            PAGEPREVIOUS(app);
+        t.desk.onMessageBox = nullptr;
+        const auto boxes = messageBoxes();
+        ASSERT_EQ(boxes.size(), before + 1) << (answer == ui::Answer::Retry ? "retry" : "cancel");
+        EXPECT_EQ(boxes.back().title, "準備の催促");
+        EXPECT_EQ(boxes.back().text,
+                  "指定されたディスク装置の準備が出来ていません。\r" + images.folder());
+        EXPECT_EQ(boxes.back().buttons, ui::Buttons::RetryCancel);
+        EXPECT_EQ(app.folders.ImageCount, 30);
+        EXPECT_TRUE(thumbs::thumbWindowExists(app));
+    }
+    fs::rename(away, images.path());
+}
+
 class InfoPageTest : public ThumbPageTest {};
 
 TEST_F(InfoPageTest, RowsOfTheInformationList) {
