@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <xcb/xcb.h>
@@ -57,13 +58,19 @@ void bringForward(QWidget* w) {
 }
 
 // Qt ends the process when the X display it is given cannot be reached: asked first, so that the
-// user reads one line and the program leaves nothing behind.
-bool xDisplayReachable() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reached;
-}
+// user reads one line and the program leaves nothing behind. The connection stays while Qt makes
+// its own, so that a server that resets when its last client leaves (Xvfb) does not reset between.
+class XDisplayProbe {
+public:
+    XDisplayProbe() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~XDisplayProbe() { xcb_disconnect(connection_); }
+    XDisplayProbe(const XDisplayProbe&) = delete;
+    XDisplayProbe& operator=(const XDisplayProbe&) = delete;
+    bool reached() const { return xcb_connection_has_error(connection_) == 0; }
+
+private:
+    xcb_connection_t* connection_;
+};
 
 } // namespace
 
@@ -79,7 +86,8 @@ std::unique_ptr<Toolkit> Toolkit::createLive(int& argc, char** argv) {
         throw std::runtime_error("no display: DISPLAY and WAYLAND_DISPLAY are not set");
     const bool onX =
         platform ? std::string_view(platform).starts_with("xcb") : !std::getenv("WAYLAND_DISPLAY");
-    if (onX && !xDisplayReachable())
+    std::optional<XDisplayProbe> probe;
+    if (onX && !probe.emplace().reached())
         throw std::runtime_error(std::string("no display: cannot connect to the X display ") +
                                  (display ? display : ""));
     // The scale follows the screen (Xft.dpi on X11, the output's scale on Wayland), rounded to
