@@ -29,11 +29,11 @@ printf '%s\n' "$@" > "$ctl/args.tmp" && mv "$ctl/args.tmp" "$ctl/args"
 for target; do :; done
 n=0
 while [ "$n" -lt 600 ]; do
-  if [ -e "$ctl/save.bmp" ]; then
-    head -c 60 "$ctl/save.bmp" > "$target"
+  if mv "$ctl/save.bmp" "$ctl/taken.bmp" 2>/dev/null; then
+    head -c 60 "$ctl/taken.bmp" > "$target"
     sleep 0.3
-    cat "$ctl/save.bmp" > "$target"
-    rm -f "$ctl/save.bmp"
+    cat "$ctl/taken.bmp" > "$target"
+    rm -f "$ctl/taken.bmp"
   fi
   if [ -e "$ctl/last.bmp" ]; then
     cat "$ctl/last.bmp" > "$target"
@@ -168,6 +168,12 @@ protected:
         std::ofstream(tmp, std::ios::binary)
             .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
         fs::rename(tmp, stubFolder / name);
+    }
+
+    // The stand-in has taken the last save left and written it whole. It takes a save by renaming
+    // it, so that a save left while it still writes the one before is never lost.
+    bool saveWritten() const {
+        return !fs::exists(stubFolder / "save.bmp") && !fs::exists(stubFolder / "taken.bmp");
     }
 
     void quit() { writeText(stubFolder / "quit", ""); }

@@ -131,7 +131,7 @@ TEST_F(Edit, AnEditEndsWhenTheWindowShowsAnotherFileAndFollowsARename) {
         ASSERT_EQ(app.info.edit.Released.size(), 1u); // the program stays open
 
         stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
-        ASSERT_TRUE(runUntil([&] { return !fs::exists(stubFolder / "save.bmp"); }));
+        ASSERT_TRUE(runUntil([&] { return saveWritten(); }));
         const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         runUntil([&] { return std::chrono::steady_clock::now() > settle; });
         EXPECT_EQ(takebacks, 0);
@@ -193,7 +193,7 @@ TEST_F(Edit, ASaveAndTheProgramsEndArePendingEventsForEveryWait) {
     ASSERT_FALSE(t.tk.eventPending());
 
     stubSaves(viewer_test::bmpBytes(50, 20, 24, inverted));
-    ASSERT_TRUE(waitFor([&] { return !fs::exists(stubFolder / "save.bmp"); }));
+    ASSERT_TRUE(waitFor([&] { return saveWritten(); }));
     EXPECT_TRUE(t.tk.eventPending()) << "the save wakes no wait";
     ASSERT_TRUE(runUntil([&] { return takebacks == 1; }));
     expectShown(50, 20, inverted);
