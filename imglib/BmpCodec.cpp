@@ -276,15 +276,20 @@ Status append(InputFile& in, std::uint64_t offset, std::uint64_t bytes, Bytes& o
                : ErrOpen;
 }
 
-// The header and as much pixel data as the picture can use, not the file's size: pixels far from
-// the header are read to just after it.
-Status readParts(const std::string& path, const Limits& limits, Bytes& file, BmpInfo& info) {
-    InputFile in(path);
+// The file's header, read and parsed.
+Status readHeader(InputFile& in, Bytes& file, BmpInfo& info) {
     if (!in.file())
         return ErrOpen;
     if (Status s = append(in, 0, HeaderBytes, file))
         return s;
-    if (Status s = parseHeader(file, info))
+    return parseHeader(file, info);
+}
+
+// The header and as much pixel data as the picture can use, not the file's size: pixels far from
+// the header are read to just after it.
+Status readParts(const std::string& path, const Limits& limits, Bytes& file, BmpInfo& info) {
+    InputFile in(path);
+    if (Status s = readHeader(in, file, info))
         return s;
     if (Status s = checkSize(info.width, info.height, limits))
         return s;
@@ -317,11 +322,7 @@ Status bmpHeader(const std::string& path, platform::BitmapInfo& out) {
     Bytes file;
     BmpInfo info;
     InputFile in(path);
-    if (!in.file())
-        return ErrOpen;
-    if (Status s = append(in, 0, HeaderBytes, file))
-        return s;
-    if (Status s = parseHeader(file, info))
+    if (Status s = readHeader(in, file, info))
         return s;
     const Limits unbounded{std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int64_t>::max()};
