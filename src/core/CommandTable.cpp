@@ -88,6 +88,7 @@ constexpr std::array<Entry, 71> kCommands{{
 
 // Keys of the image window (codes 71 to 78, 81 and 82, and 64 for its close) and of the
 // thumbnail window, whose page keys act like their menu items only where those are enabled.
+// Both end the program on Ctrl+Q and open the manual on F1; Ctrl+W closes the window.
 struct KeyCommand {
     std::string_view form;
     int key;
@@ -95,7 +96,9 @@ struct KeyCommand {
     std::string_view item; // the menu item that must be enabled, or ""
 };
 
-constexpr std::array<KeyCommand, 19> kKeyCommands{{
+constexpr int kCtrl = ui::vk::WithCtrl;
+
+constexpr std::array<KeyCommand, 29> kKeyCommands{{
     {"FORM5", ui::vk::Left, 71, ""},
     {"FORM5", ui::vk::Back, 71, ""},
     {"FORM5", ui::vk::Prior, 71, ""},
@@ -105,16 +108,26 @@ constexpr std::array<KeyCommand, 19> kKeyCommands{{
     {"FORM5", ui::vk::Home, 73, ""},
     {"FORM5", ui::vk::End, 74, ""},
     {"FORM5", ui::vk::Add, 75, ""},
+    {"FORM5", ui::vk::OemPlus, 75, ""},
+    {"FORM5", kCtrl | ui::vk::Add, 75, ""},
+    {"FORM5", kCtrl | ui::vk::OemPlus, 75, ""},
     {"FORM5", ui::vk::Subtract, 76, ""},
+    {"FORM5", kCtrl | ui::vk::Subtract, 76, ""},
     {"FORM5", '0', 77, ""},
     {"FORM5", 'F', 78, ""},
     {"FORM5", ui::vk::Up, 81, ""},
     {"FORM5", ui::vk::Down, 82, ""},
     {"FORM5", ui::vk::Escape, 64, ""},
+    {"FORM5", kCtrl | 'W', 64, ""},
+    {"FORM5", kCtrl | 'Q', 90, ""},
+    {"FORM5", ui::vk::F1, 401, ""},
     {"FORM3", ui::vk::Home, 41, "f3m351"},
     {"FORM3", ui::vk::Prior, 42, "f3m352"},
     {"FORM3", ui::vk::Next, 43, "f3m353"},
     {"FORM3", ui::vk::End, 44, "f3m354"},
+    {"FORM3", kCtrl | 'W', 93, ""},
+    {"FORM3", kCtrl | 'Q', 90, ""},
+    {"FORM3", ui::vk::F1, 401, ""},
 }};
 
 std::int16_t keyCommandOf(App& app, const ui::Event& e) {

@@ -150,6 +150,9 @@ void RUNCOMMAND(App& app, int code) {
     case 400:
         AREADIALOG(app);
         break;
+    case 401: // F1: the manual, as the plug-in notice's reference opens it
+        app.tk.openDocument(app.folders.Work.programFolder + imaging::ManualFile);
+        break;
     case 41:
         turnPage(app, PAGEFIRST);
         break;

@@ -258,7 +258,8 @@ public:
     void reportWindowSize(Handle window, int w, int h);
     void dropFiles(Handle window, const std::vector<std::string>& paths);
     void typeText(Handle edit, std::string_view text); // replaces the text as typed
-    // A key pressed and released (held: repeated) where the window's keyboard focus is.
+    // A key pressed and released (held: repeated) where the window's keyboard focus is; with
+    // Ctrl held when vk::WithCtrl is added to the code.
     void pressKey(Handle window, int vkCode, bool repeated = false);
     // The wheel turned by notches (positive: away from the user) at a client position.
     void turnWheel(Handle window, Point client, int notches);

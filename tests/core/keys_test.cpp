@@ -103,13 +103,56 @@ TEST(Keys, ZoomOriginalSizeAndTheWheel) {
     EXPECT_EQ(f.shown(), before);
 }
 
+TEST(Keys, EqualsAndCtrlPlusZoomInCtrlMinusZoomsOut) {
+    KeysFixture f;
+    const int ctrl = ui::vk::WithCtrl;
+    const std::vector<std::pair<int, ui::Size>> cases{
+        {ui::vk::OemPlus, {22, 11}},
+        {ctrl | ui::vk::OemPlus, {22, 11}}, // Ctrl and the "=" key: Ctrl++ without Shift
+        {ctrl | ui::vk::Add, {22, 11}},
+        {ctrl | ui::vk::Subtract, {18, 9}},
+        {ctrl | 'F', {20, 10}}, // other Ctrl keys are not their plain key
+        {ctrl | ui::vk::Right, {20, 10}},
+    };
+    for (const auto& [key, size] : cases) {
+        f.open(0); // 20 x 10, at its own size
+        f.press(f.image(), key);
+        EXPECT_EQ(f.shown(), size) << key;
+        EXPECT_EQ(f.shownName(), "p10.bmp") << key;
+    }
+}
+
+TEST(Keys, CtrlQEndsCtrlWClosesAndF1OpensTheManualFromBothWindows) {
+    KeysFixture f;
+    const int ctrl = ui::vk::WithCtrl;
+    f.open(0);
+    for (ui::Handle w : {f.image(), f.thumbs()}) {
+        f.press(w, ctrl | 'Q');
+        EXPECT_EQ(f.app.core.CommandCode, 90) << w; // the end command's code
+    }
+    f.press(f.thumbs(), ctrl | 'W');
+    EXPECT_EQ(f.app.core.CommandCode, 93); // the thumbnail window's close
+    for (ui::Handle w : {f.image(), f.thumbs()})
+        f.press(w, ui::vk::F1);
+    const std::string manual = f.program.folder() + "ソフトウェア説明書.doc";
+    EXPECT_EQ(f.t.desk.openedDocuments(), (std::vector<std::string>{manual, manual}));
+    f.press(f.image(), ctrl | 'W');
+    EXPECT_FALSE(imageWindowExists(f.app));
+}
+
 TEST(Keys, NoKeyActsWhileASizeBoxHasTheFocus) {
     KeysFixture f;
     f.open(1);
     f.t.tk.setFocus(f.app.core.EditHandle[5]);
-    for (int key : {ui::vk::Right, ui::vk::Next, ui::vk::Home, ui::vk::Escape, int('0'), int('F')})
+    const int ctrl = ui::vk::WithCtrl;
+    for (int key : {ui::vk::Right, ui::vk::Next, ui::vk::Home, ui::vk::Escape, int('0'), int('F'),
+                    ui::vk::OemPlus, ctrl | ui::vk::Add, ctrl | 'W', ctrl | 'Q', ui::vk::F1}) {
         f.press(f.image(), key);
+        EXPECT_NE(f.app.core.CommandCode, 90) << key; // no end
+    }
     EXPECT_EQ(f.shownName(), "p11.bmp");
+    EXPECT_EQ(f.shown(), (ui::Size{21, 10}));
+    EXPECT_TRUE(f.t.desk.openedDocuments().empty());
     EXPECT_TRUE(imageWindowExists(f.app));
     f.t.tk.setFocus(f.image());
     f.press(f.image(), ui::vk::Escape);

@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 14> kKeys{{
+constexpr std::array<std::pair<int, int>, 16> kKeys{{
     {Qt::Key_Left, vk::Left},
     {Qt::Key_Right, vk::Right},
     {Qt::Key_Up, vk::Up},
@@ -25,6 +25,8 @@ constexpr std::array<std::pair<int, int>, 14> kKeys{{
     {Qt::Key_Plus, vk::Add},
     {Qt::Key_Minus, vk::Subtract},
     {Qt::Key_Delete, vk::Delete},
+    {Qt::Key_Equal, vk::OemPlus},
+    {Qt::Key_F1, vk::F1},
 }};
 
 bool letterOrDigit(int key) {
@@ -33,8 +35,9 @@ bool letterOrDigit(int key) {
 
 } // namespace
 
-int windowKeyOf(const QKeyEvent& e) {
-    const int key = e.key();
+namespace {
+
+int plainKeyOf(int key) {
     if (letterOrDigit(key))
         return key; // Qt's codes of letters and digits are their ASCII codes, as ours
     for (const auto& [qt, ours] : kKeys)
@@ -43,7 +46,17 @@ int windowKeyOf(const QKeyEvent& e) {
     return 0;
 }
 
+} // namespace
+
+int windowKeyOf(const QKeyEvent& e) {
+    const int code = plainKeyOf(e.key());
+    if (code == 0 || (e.modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        return 0;
+    return e.modifiers() & Qt::ControlModifier ? code | vk::WithCtrl : code;
+}
+
 int qtKeyOfWindowKey(int vkCode) {
+    vkCode &= ~vk::WithCtrl;
     if (letterOrDigit(vkCode))
         return vkCode;
     for (const auto& [qt, ours] : kKeys)

@@ -975,7 +975,8 @@ void Toolkit::pressKey(Handle window, int vkCode, bool repeated) {
                          : key < 0x80 && key > ' ' ? QString(QChar(key)).toLower()
                                                    : QString();
     const QPointer<QWidget> still = target;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeated);
+    const Qt::KeyboardModifiers mods = vkCode & vk::WithCtrl ? Qt::ControlModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text, repeated);
     QApplication::sendEvent(target, &press);
     if (still) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, repeated);

@@ -100,8 +100,8 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
 }
 
 // Keys no control took: Enter presses a button. Windows that raise keys get the others, but
-// never those typed into a box or list, nor Ctrl and Alt keys (accelerators and menus, which Qt
-// hands to their shortcuts before this).
+// never those typed into a box or list, nor Alt keys (menus). Ctrl keys come here only when no
+// accelerator of the window took them.
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && impl_.enterPressed(handle_))
@@ -110,8 +110,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
     const bool typing = qobject_cast<const QLineEdit*>(f) ||
                         qobject_cast<const QPlainTextEdit*>(f) || qobject_cast<const QComboBox*>(f);
     const int code = windowKeyOf(*e);
-    if (typing || code == 0 ||
-        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (typing || code == 0) {
         QWidget::keyPressEvent(e);
         return;
     }
