@@ -4,14 +4,7 @@
 set -euo pipefail
 program_dir=$1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A program folder of its own, so that the comment store of the build's folder stays untouched.
-mkdir "$work/app"
-cp -r "$program_dir"/. "$work/app/"
-rm -f "$work/app"/COM_*
-tool=$work/app/lumicade-tool
-cd "$work"
+source "$(dirname "$0")/tool_folder.sh"
 
 # A 4 x 2 24-bit bitmap at 3780 pixels per metre, one colour per column.
 tiny_bmp() {

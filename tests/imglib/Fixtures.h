@@ -1,6 +1,7 @@
 #pragma once
 // Small image files made on the spot, and a view of a handle's bitmap.
 #include "imglib/ImgLib.h"
+#include "support/UprightPlace.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +46,22 @@ struct Picture {
         return palette.empty() ? colour[i] : palette[index[i]];
     }
 };
+
+// The upright w x h picture coloured by colourAt(x, y), as a file stores it under an EXIF
+// orientation (5 to 8 swap its sides).
+template <class ColourAt> Picture storedUpright(int orientation, int w, int h, ColourAt colourAt) {
+    Picture p;
+    const bool turned = orientation >= 5;
+    p.width = turned ? h : w;
+    p.height = turned ? w : h;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int ux = 0, uy = 0;
+            testsupport::uprightPlace(orientation, x, y, w, h, ux, uy);
+            p.colour.push_back(colourAt(ux, uy));
+        }
+    return p;
+}
 
 // A smooth colour picture, and a palette picture using every colour of a palette of 2^bits.
 Picture gradient(int width, int height);

@@ -1,7 +1,6 @@
 // Photos with an EXIF orientation leave every JPEG call upright: full, reduced, into a caller's
 // block and in the header query.
 #include "imglib/Fixtures.h"
-#include "support/UprightPlace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,17 +24,8 @@ Rgb uprightColour(int x, int y, bool grey) {
 }
 
 Picture stored(int orientation, bool grey) {
-    Picture p;
-    const bool turned = orientation >= 5;
-    p.width = turned ? H : W;
-    p.height = turned ? W : H;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            int ux = 0, uy = 0;
-            testsupport::uprightPlace(orientation, x, y, W, H, ux, uy);
-            p.colour.push_back(uprightColour(ux, uy, grey));
-        }
-    return p;
+    return storedUpright(orientation, W, H,
+                         [grey](int x, int y) { return uprightColour(x, y, grey); });
 }
 
 // Largest difference from the upright picture inside the blocks, away from their edges, where

@@ -1,10 +1,8 @@
 // Lossless turning of JPEGs: the picture as shown turned, the EXIF orientation folded in and reset
 // to 1, and refusals where the turn would cut partial edge blocks off.
-#include "imglib/Turn.h"
-
 #include "imglib/Fixtures.h"
 #include "imglib/Orientation.h"
-#include "support/UprightPlace.h"
+#include "imglib/Turn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,16 +45,7 @@ Bytes exifSegment(bool bigEndian, int orientation) {
 
 // The upright w x h picture stored with the orientation, as a 2 x 2 sampled JPEG with EXIF.
 Bytes photo(int w, int h, int orientation, bool bigEndian = false) {
-    Picture p;
-    const bool turned = imglib::detail::swapsSides(orientation);
-    p.width = turned ? h : w;
-    p.height = turned ? w : h;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            int ux = 0, uy = 0;
-            testsupport::uprightPlace(orientation, x, y, w, h, ux, uy);
-            p.colour.push_back(blockColour(ux, uy));
-        }
+    const Picture p = storedUpright(orientation, w, h, blockColour);
     Bytes jpeg = jpegFile(p, {.h = 2, .v = 2, .progressive = false, .quality = 100});
     const Bytes exif = exifSegment(bigEndian, orientation);
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
