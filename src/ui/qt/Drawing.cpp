@@ -1,10 +1,13 @@
-// Surfaces of windows, picture boxes and bitmap objects; text into surfaces; fonts.
+// Surfaces of windows, picture boxes and bitmap objects; text into surfaces; fonts; drawing.
+#include "ui/SurfaceDraw.h"
+#include "ui/qt/BitmapFile.h"
 #include "ui/qt/ToolkitImpl.h"
 #include "ui/qt/Widgets.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ui {
@@ -163,6 +166,149 @@ Handle Toolkit::Impl::adoptBitmap(platform::Surface s) {
     if (o->gdiBitmap == 0)
         return 0;
     return add(std::move(o));
+}
+
+// ---- the toolkit's drawing calls ----
+
+platform::Gdi& Toolkit::gdi() {
+    impl_->gdi.setScreenBits(impl_->desk.screenDepth());
+    return impl_->gdi;
+}
+
+platform::Surface& Toolkit::surface(Handle h) {
+    return impl_->surfaceOf(h);
+}
+
+bool Toolkit::hasSurface(Handle h) const {
+    const Object* o = impl_->find(h);
+    return o && (o->canvas || o->kind == Object::Kind::Bitmap);
+}
+
+DcHandle Toolkit::getDC(Handle h) {
+    Object& o = impl_->get(h);
+    if (o.kind == Object::Kind::Bitmap || !o.canvas)
+        throw std::invalid_argument("getDC needs a window or a picture box");
+    DcHandle dc = impl_->gdi.surfaceDC(&o.surface);
+    if (dc != 0)
+        ++o.dcCount;
+    return dc;
+}
+
+void Toolkit::releaseDC(Handle h, DcHandle dc) {
+    impl_->gdi.releaseDC(dc);
+    Object* o = impl_->find(h);
+    if (!o)
+        return;
+    o->dcCount = std::max(0, o->dcCount - 1);
+    impl_->present(h);
+}
+
+void Toolkit::invalidate(Handle h) {
+    impl_->present(h);
+}
+
+Handle Toolkit::loadResourceBitmap(std::string_view name) {
+    const resources::ResourceBitmap* r = resources::findResource(name);
+    if (!r)
+        return 0;
+    platform::Surface s = r->surface;
+    impl_->drawLabels(s, *r);
+    return impl_->adoptBitmap(std::move(s));
+}
+
+Handle Toolkit::loadBitmapFile(const std::string& path) {
+    std::optional<platform::Surface> s = readBitmapFile(path);
+    return s ? impl_->adoptBitmap(std::move(*s)) : 0;
+}
+
+Handle Toolkit::newBitmap(int w, int h, ColorRef fill) {
+    if (w <= 0 || h <= 0 || std::int64_t(w) * h > (std::int64_t(1) << 26))
+        return 0;
+    return impl_->adoptBitmap(platform::Surface(w, h, platform::pixelFromColorRef(fill)));
+}
+
+Handle Toolkit::copyBitmap(Handle source) {
+    return impl_->adoptBitmap(surface(source));
+}
+
+void Toolkit::deleteBitmap(Handle bitmap) {
+    Object* o = impl_->find(bitmap);
+    if (!o || o->kind != Object::Kind::Bitmap)
+        return;
+    impl_->gdi.deleteObject(o->gdiBitmap);
+    impl_->objects.erase(bitmap);
+}
+
+bool Toolkit::isBitmap(Handle h) const {
+    const Object* o = impl_->find(h);
+    return o && o->kind == Object::Kind::Bitmap;
+}
+
+DcHandle Toolkit::gdiBitmap(Handle bitmap) const {
+    const Object* o = impl_->find(bitmap);
+    return o && o->kind == Object::Kind::Bitmap ? o->gdiBitmap : 0;
+}
+
+void Toolkit::saveBitmapFile(Handle h, const std::string& path, platform::Durability durability) {
+    writeBitmapFile24(surface(h), path, durability);
+}
+
+void Toolkit::drawBitmap(Handle target, Handle bitmap, int x, int y, DrawMode mode) {
+    const platform::Surface& src = surface(bitmap);
+    draw::blit(surface(target), x, y, src.width, src.height, src, 0, 0, mode);
+    impl_->present(target);
+}
+
+void Toolkit::stretchBitmap(Handle target, Handle bitmap, Rect to, DrawMode mode) {
+    draw::stretch(surface(target), to, surface(bitmap), mode);
+    impl_->present(target);
+}
+
+void Toolkit::blit(Handle target, int dx, int dy, int w, int h, Handle source, int sx, int sy,
+                   DrawMode mode) {
+    draw::blit(surface(target), dx, dy, w, h, surface(source), sx, sy, mode);
+    impl_->present(target);
+}
+
+void Toolkit::drawText(Handle target, int x, int y, std::string_view text, ColorRef colour) {
+    impl_->drawTextInto(target, x, y, text, colour, DrawMode::Copy);
+    impl_->present(target);
+}
+
+void Toolkit::drawTextXor(Handle target, int x, int y, std::string_view text, ColorRef colour) {
+    impl_->drawTextInto(target, x, y, text, colour, DrawMode::Xor);
+    impl_->present(target);
+}
+
+void Toolkit::drawLine(Handle target, Point from, Point to, ColorRef colour, DrawMode mode) {
+    draw::line(surface(target), from, to, platform::pixelFromColorRef(colour), mode);
+    impl_->present(target);
+}
+
+void Toolkit::drawPolyline(Handle target, const std::vector<Point>& points, ColorRef colour,
+                           DrawMode mode) {
+    draw::polyline(surface(target), points, platform::pixelFromColorRef(colour), mode);
+    impl_->present(target);
+}
+
+void Toolkit::drawRect(Handle target, Point a, Point b, ColorRef colour, DrawMode mode) {
+    draw::rectOutline(surface(target), a, b, platform::pixelFromColorRef(colour), mode);
+    impl_->present(target);
+}
+
+void Toolkit::fillRect(Handle target, Point a, Point b, ColorRef colour, DrawMode mode) {
+    draw::fillRect(surface(target), a, b, platform::pixelFromColorRef(colour), mode);
+    impl_->present(target);
+}
+
+void Toolkit::setPixel(Handle target, int x, int y, ColorRef colour) {
+    surface(target).set(x, y, platform::pixelFromColorRef(colour));
+    impl_->present(target);
+}
+
+ColorRef Toolkit::pixel(Handle target, int x, int y) {
+    const platform::Surface& s = surface(target);
+    return s.contains(x, y) ? platform::colorRefFromPixel(s.at(x, y)) : 0;
 }
 
 } // namespace ui

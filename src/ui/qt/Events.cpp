@@ -1,16 +1,27 @@
-// The event queue and the idle wait.
+// The event queue and the idle wait; events raised for the program and by the tests.
+#include "ui/qt/Keys.h"
 #include "ui/qt/ToolkitImpl.h"
 #include "ui/qt/Widgets.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace ui {
 
@@ -187,6 +198,158 @@ void Toolkit::Impl::presentHeldDCs() {
     for (auto& [h, o] : objects)
         if (o->dcCount > 0 && o->canvas)
             o->canvas->update();
+}
+
+// ---- the toolkit's event calls ----
+
+void Toolkit::setEventProcedure(std::function<void(Event&)> procedure) {
+    impl_->procedure = std::move(procedure);
+}
+
+bool Toolkit::eventPending() {
+    impl_->pump();
+    return !impl_->queue.empty();
+}
+
+bool Toolkit::deliverEvent() {
+    impl_->pump();
+    return impl_->deliverOne(0, impl_->procedure);
+}
+
+bool Toolkit::waitForEvent(int ms) {
+    return impl_->waitIdle(std::clamp(ms, 0, 1000));
+}
+
+void Toolkit::postEvent(Event e) {
+    const Object* w = impl_->find(e.window);
+    if (e.form.empty() && w)
+        e.form = w->form;
+    if (e.source.empty())
+        e.source = e.control ? name(e.control) : e.form;
+    if (e.procedure.empty())
+        e.procedure = procedureName(e.kind, e.source);
+    impl_->queue.push_back(std::move(e));
+}
+
+void Toolkit::processPending() {
+    impl_->pump();
+}
+
+void Toolkit::discardEvents() {
+    impl_->queue.clear();
+}
+
+void Toolkit::click(Handle control) {
+    if (auto* b = qobject_cast<QAbstractButton*>(impl_->get(control).widget.data()))
+        b->click();
+}
+
+void Toolkit::chooseMenuItem(Handle window, std::string_view item) {
+    Object& o = impl_->window(window);
+    if (!o.menu)
+        return;
+    auto a = o.menu->actions.find(upperName(item));
+    if (a != o.menu->actions.end() && a->second->menu() == nullptr)
+        a->second->trigger();
+}
+
+void Toolkit::pressAccelerator(Handle window, Accelerator key) {
+    Object& o = impl_->window(window);
+    if (!o.menu)
+        return;
+    std::function<const MenuItem*(const std::vector<MenuItem>&)> byKey =
+        [&](const std::vector<MenuItem>& items) -> const MenuItem* {
+        for (const MenuItem& it : items) {
+            if (it.children.empty() && it.accel.key != 0 && it.accel == key)
+                return &it;
+            if (const MenuItem* c = byKey(it.children))
+                return c;
+        }
+        return nullptr;
+    };
+    if (const MenuItem* it = byKey(o.menu->items))
+        impl_->menuTriggered(o.handle, it->name);
+}
+
+void Toolkit::chooseComboItem(Handle h, int index) {
+    auto* c = combo(impl_->get(h));
+    if (!c || index < 0 || index >= c->count() || !c->isEnabled())
+        return;
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+}
+
+void Toolkit::requestClose(Handle window) {
+    impl_->window(window).widget->close();
+}
+
+void Toolkit::reportWindowSize(Handle window, int w, int h) {
+    const Object& o = impl_->window(window);
+    const int cw = w - 2 * impl_->frameX(o);
+    const int ch = h - impl_->decorationTop(o) - impl_->frameY(o);
+    impl_->userResized(o.handle, QSize(cw, ch + impl_->menuBarHeight(o)));
+}
+
+void Toolkit::dropFiles(Handle window, const std::vector<std::string>& paths) {
+    Object& o = impl_->window(window);
+    if (o.acceptsFiles && !paths.empty())
+        impl_->queueEvent(EventKind::DropFiles, o.handle, 0, o.form, paths);
+}
+
+void Toolkit::typeText(Handle edit, std::string_view text) {
+    Object& o = impl_->get(edit);
+    if (auto* e = lineEdit(o)) {
+        if (e->isReadOnly() || !e->isEnabled())
+            return;
+        e->selectAll();
+        e->del();
+        QString typed = qs(text);
+        for (int i = 0; i < typed.size(); ++i) { // key by key, through the typing filter
+            int n = typed[i].isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+            e->insert(typed.mid(i, n));
+            i += n - 1;
+        }
+    } else if (auto* e = textEdit(o)) {
+        if (!e->isReadOnly() && e->isEnabled())
+            e->setPlainText(qs(text));
+    }
+}
+
+void Toolkit::pressKey(Handle window, int vkCode, bool repeated) {
+    const Object& o = impl_->window(window);
+    QWidget* target = o.widget->focusWidget() ? o.widget->focusWidget() : o.widget.data();
+    const int key = vkCode == vk::Return ? int(Qt::Key_Return)
+                    : vkCode == vk::Tab  ? int(Qt::Key_Tab)
+                                         : qtKeyOfWindowKey(vkCode);
+    if (key == 0)
+        return;
+    const QString text = vkCode == vk::Add         ? QStringLiteral("+")
+                         : vkCode == vk::Subtract  ? QStringLiteral("-")
+                         : key < 0x80 && key > ' ' ? QString(QChar(key)).toLower()
+                                                   : QString();
+    const QPointer<QWidget> still = target;
+    const Qt::KeyboardModifiers mods = vkCode & vk::WithCtrl ? Qt::ControlModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text, repeated);
+    QApplication::sendEvent(target, &press);
+    if (still) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, repeated);
+        QApplication::sendEvent(still, &release);
+    }
+    impl_->pump();
+}
+
+void Toolkit::turnWheel(Handle window, Point client, int notches) {
+    Object& o = impl_->window(window);
+    if (!o.canvas)
+        return;
+    const QPoint local(client.x, client.y);
+    QWidget* target = o.canvas->childAt(local);
+    const QPointF at = target ? QPointF(target->mapFrom(o.canvas, local)) : QPointF(local);
+    if (!target)
+        target = o.canvas;
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
 }
 
 } // namespace ui

@@ -195,4 +195,97 @@ std::vector<MenuItem>& Toolkit::Impl::popupItems(std::string_view menuTemplate) 
     return popupStates[key] = heading ? top.front().children : top;
 }
 
+// ---- the toolkit's menu calls ----
+
+void Toolkit::attachMenu(Handle window, std::string_view menuTemplate) {
+    impl_->buildMenu(impl_->window(window), menu(menuTemplate));
+}
+
+bool Toolkit::hasMenu(Handle window) const {
+    const Object* o = impl_->find(window);
+    return o && o->menu.has_value();
+}
+
+void Toolkit::setMenuEnabled(Handle window, std::string_view item, bool on) {
+    Object& o = impl_->window(window);
+    MenuItem* it = o.menu ? impl_->findItem(o.menu->items, item) : nullptr;
+    if (!it)
+        return;
+    it->enabled = on;
+    impl_->syncAction(o, *it);
+}
+
+bool Toolkit::menuEnabled(Handle window, std::string_view item) const {
+    const Object* o = impl_->find(window);
+    const MenuItem* it = o && o->menu ? impl_->findItem(o->menu->items, item) : nullptr;
+    return it && it->enabled;
+}
+
+void Toolkit::setMenuChecked(Handle window, std::string_view item, bool on) {
+    Object& o = impl_->window(window);
+    MenuItem* it = o.menu ? impl_->findItem(o.menu->items, item) : nullptr;
+    if (!it)
+        return;
+    it->checked = on;
+    impl_->syncAction(o, *it);
+}
+
+bool Toolkit::menuChecked(Handle window, std::string_view item) const {
+    const Object* o = impl_->find(window);
+    const MenuItem* it = o && o->menu ? impl_->findItem(o->menu->items, item) : nullptr;
+    return it && it->checked;
+}
+
+void Toolkit::setMenuCaption(Handle window, std::string_view item, std::string_view caption) {
+    Object& o = impl_->window(window);
+    MenuItem* it = o.menu ? impl_->findItem(o.menu->items, item) : nullptr;
+    if (!it)
+        return;
+    it->caption = std::string(caption);
+    impl_->syncAction(o, *it);
+}
+
+std::string Toolkit::menuCaption(Handle window, std::string_view item) const {
+    const Object* o = impl_->find(window);
+    const MenuItem* it = o && o->menu ? impl_->findItem(o->menu->items, item) : nullptr;
+    return it ? it->caption : std::string();
+}
+
+void Toolkit::setPopupEnabled(std::string_view m, std::string_view item, bool on) {
+    if (MenuItem* it = impl_->findItem(impl_->popupItems(m), item))
+        it->enabled = on;
+}
+
+bool Toolkit::popupEnabled(std::string_view m, std::string_view item) const {
+    const MenuItem* it = impl_->findItem(impl_->popupItems(m), item);
+    return it && it->enabled;
+}
+
+void Toolkit::setPopupChecked(std::string_view m, std::string_view item, bool on) {
+    if (MenuItem* it = impl_->findItem(impl_->popupItems(m), item))
+        it->checked = on;
+}
+
+bool Toolkit::popupChecked(std::string_view m, std::string_view item) const {
+    const MenuItem* it = impl_->findItem(impl_->popupItems(m), item);
+    return it && it->checked;
+}
+
+std::string Toolkit::popupMenu(std::string_view menuTemplate, Point screen, Handle owner) {
+    DialogRecord r;
+    r.kind = DialogKind::PopupMenu;
+    r.owner = owner;
+    r.menu = std::string(menuTemplate);
+    r.at = screen;
+    r.items = impl_->popupItems(menuTemplate);
+    if (impl_->dialogsRefused)
+        return std::string(kMenuDismissed);
+    std::string chosen = impl_->desk.popupMenu(r);
+    impl_->desk.inputTaken();
+    const MenuItem* it = impl_->findItem(r.items, chosen);
+    if (!it || !it->enabled || it->separator || !it->children.empty())
+        return std::string(kMenuDismissed); // a disabled item cannot be chosen
+    return it->name;
+}
+
 } // namespace ui

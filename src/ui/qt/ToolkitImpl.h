@@ -19,7 +19,10 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QMenuBar;
+class QPlainTextEdit;
 class QPrinter;
 class QShortcut;
 class QSocketNotifier;
@@ -202,5 +205,10 @@ int ascentOf(const QFont& f);
 QString qs(std::string_view s);
 std::string str(const QString& s);
 QColor qcolour(ColorRef c);
+
+// A control's widget as an edit box, a text box or a combo box, or null when it is another.
+QLineEdit* lineEdit(const Object& o);
+QPlainTextEdit* textEdit(const Object& o);
+QComboBox* combo(const Object& o);
 
 } // namespace ui
