@@ -1,8 +1,8 @@
 #include "platform/Gdi.h"
 
 #include "platform/DibPixels.h"
-#include "platform/LargeBlocks.h"
-#include "platform/LinePixels.h"
+#include "platform/Raster.h"
+#include "platform/SpareBlocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,228 +30,12 @@ struct Gdi::Object {
     ColorRef colour = 0;               // pen, brush
     std::vector<PaletteEntry> entries; // palette
     Dc dc;                             // DC
-    // Stock bitmap only: pixel blocks of released large bitmaps, kept for the next ones. A fresh
-    // block of many megabytes costs its page faults again; a kept one is already mapped.
-    std::vector<std::vector<Pixel>> spareBlocks;
+    SpareBlocks spareBlocks;           // stock bitmap only
 
     explicit Object(Kind k) : kind(k) {}
 };
 
 namespace {
-
-constexpr Pixel Opaque = 0xFF000000u;
-
-// Blocks of at least this many pixels are kept for reuse, at most MaxSpareBlocks of them (the
-// image window's picture and its shown copy).
-constexpr std::size_t SpareBlockPixels = std::size_t(1) << 21;
-constexpr std::size_t MaxSpareBlocks = 2;
-
-void keepSpareBlock(std::vector<std::vector<Pixel>>& spares, std::vector<Pixel>&& block) {
-    if (block.capacity() < SpareBlockPixels)
-        return;
-    if (spares.size() == MaxSpareBlocks)
-        spares.erase(spares.begin());
-    spares.push_back(std::move(block));
-}
-
-// A kept block that holds n pixels without wasting more than half of itself; else a new one
-// with huge pages asked for before its first touch.
-std::vector<Pixel> pixelBlock(std::vector<std::vector<Pixel>>& spares, std::size_t n) {
-    for (auto it = spares.begin(); it != spares.end(); ++it)
-        if (n >= SpareBlockPixels && it->capacity() >= n && it->capacity() / 2 <= n) {
-            std::vector<Pixel> block = std::move(*it);
-            spares.erase(it);
-            return block;
-        }
-    std::vector<Pixel> block;
-    reserveLarge(block, n);
-    return block;
-}
-
-// A bitmap surface, black unless the caller overwrites every pixel at once: then the rows of a
-// kept block keep what they held.
-Surface makeSurface(std::vector<std::vector<Pixel>>& spares, int width, int height,
-                    bool overwritten = false) {
-    Surface s;
-    s.width = width;
-    s.height = height;
-    const std::size_t n = std::size_t(width) * std::size_t(height);
-    s.pixels = pixelBlock(spares, n);
-    // The rows a kept block already maps are filled in bands; the rest grows as a new block.
-    const int keptRows = int(std::min<std::size_t>(s.pixels.size() / std::size_t(width), height));
-    s.pixels.resize(std::size_t(keptRows) * std::size_t(width));
-    if (!overwritten)
-        forRowBands(keptRows, std::size_t(width),
-                    [&](int first, int end) { std::fill(s.row(first), s.row(end), Opaque); });
-    s.pixels.resize(n, Opaque);
-    return s;
-}
-
-// Ternary raster operation on a span: bit (P << 2 | S << 1 | D) of code gives the result bit.
-void ropSpan(std::uint8_t code, Pixel* d, const Pixel* s, Pixel p, int n) {
-    switch (code) {
-    case 0xCC: // SRCCOPY
-        std::copy_n(s, n, d);
-        return;
-    case 0x66: // SRCINVERT
-        for (int i = 0; i < n; ++i)
-            d[i] = (d[i] ^ s[i]) | Opaque;
-        return;
-    case 0x88: // SRCAND
-        for (int i = 0; i < n; ++i)
-            d[i] &= s[i];
-        return;
-    case 0xEE: // SRCPAINT
-        for (int i = 0; i < n; ++i)
-            d[i] |= s[i];
-        return;
-    case 0x33: // NOTSRCCOPY
-        for (int i = 0; i < n; ++i)
-            d[i] = ~s[i] | Opaque;
-        return;
-    case 0x55: // DSTINVERT
-        for (int i = 0; i < n; ++i)
-            d[i] = ~d[i] | Opaque;
-        return;
-    case 0xF0: // PATCOPY
-        std::fill_n(d, n, p | Opaque);
-        return;
-    case 0x00: // BLACKNESS
-        std::fill_n(d, n, Opaque);
-        return;
-    case 0xFF: // WHITENESS
-        std::fill_n(d, n, 0xFFFFFFFFu);
-        return;
-    default:
-        break;
-    }
-    Pixel m[4]; // per (S, D) combination, the result bits as a function of P
-    for (int sd = 0; sd < 4; ++sd)
-        m[sd] = ((code >> (4 + sd)) & 1 ? p : 0) | ((code >> sd) & 1 ? ~p : 0);
-    for (int i = 0; i < n; ++i) {
-        const Pixel sv = s[i], dv = d[i];
-        d[i] =
-            (~sv & ~dv & m[0]) | (~sv & dv & m[1]) | (sv & ~dv & m[2]) | (sv & dv & m[3]) | Opaque;
-    }
-}
-
-bool usesSource(std::uint8_t code) {
-    return ((code >> 2) & 0x33) != (code & 0x33);
-}
-
-// Binary mix mode of pens: bit (P << 1 | D) of mode - 1 gives the result bit.
-struct Mix {
-    Pixel whenSet = 0, whenClear = 0; // result bits where the destination bit is 1 / 0
-    Mix(int mode, Pixel pen) {
-        const int t = (mode - 1) & 15;
-        whenSet = ((t & 8) ? pen : 0) | ((t & 2) ? ~pen : 0);
-        whenClear = ((t & 4) ? pen : 0) | ((t & 1) ? ~pen : 0);
-    }
-    Pixel operator()(Pixel d) const { return (d & whenSet) | (~d & whenClear) | Opaque; }
-};
-
-void mixSpan(const Mix& mix, Pixel* d, int n) {
-    for (int i = 0; i < n; ++i)
-        d[i] = mix(d[i]);
-}
-
-// Clips a rectangle to [0, w) x [0, h); false when nothing is left.
-bool clip(int& x, int& y, int& width, int& height, int w, int h) {
-    if (x < 0) {
-        width += x;
-        x = 0;
-    }
-    if (y < 0) {
-        height += y;
-        y = 0;
-    }
-    width = std::min(width, w - x);
-    height = std::min(height, h - y);
-    return width > 0 && height > 0;
-}
-
-void mixRect(Surface& s, int x, int y, int w, int h, const Mix& mix) {
-    if (!clip(x, y, w, h, s.width, s.height))
-        return;
-    for (int r = y; r < y + h; ++r)
-        mixSpan(mix, s.row(r) + x, w);
-}
-
-// Nearest-neighbour stretch of src's rectangle onto dst's; negative sizes mirror.
-void stretch(const Surface& srcIn, int xs, int ys, int sw, int sh, Surface& dst, int xd, int yd,
-             int dw, int dh, std::uint8_t code, Pixel pattern) {
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0)
-        return;
-    const Surface copy = &srcIn == &dst ? srcIn : Surface();
-    const Surface& src = &srcIn == &dst ? copy : srcIn;
-    bool flipX = false, flipY = false;
-    if (dw < 0) {
-        xd += dw, dw = -dw, flipX = !flipX;
-    }
-    if (dh < 0) {
-        yd += dh, dh = -dh, flipY = !flipY;
-    }
-    if (sw < 0) {
-        xs += sw, sw = -sw, flipX = !flipX;
-    }
-    if (sh < 0) {
-        ys += sh, sh = -sh, flipY = !flipY;
-    }
-    const auto sourceOf = [](int i, int dn, int sn, bool flip) {
-        const int u = int(std::int64_t(i) * sn / dn);
-        return flip ? sn - 1 - u : u;
-    };
-    const int x0 = std::max(xd, 0), x1 = std::min<std::int64_t>(std::int64_t(xd) + dw, dst.width);
-    const int y0 = std::max(yd, 0), y1 = std::min<std::int64_t>(std::int64_t(yd) + dh, dst.height);
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    std::vector<int> columns(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        columns[std::size_t(x - x0)] = xs + sourceOf(x - xd, dw, sw, flipX);
-    std::vector<Pixel> line(columns.size());
-    for (int y = y0; y < y1; ++y) {
-        const int sy = ys + sourceOf(y - yd, dh, sh, flipY);
-        if (sy < 0 || sy >= src.height)
-            continue;
-        const Pixel* srow = src.row(sy);
-        Pixel* drow = dst.row(y);
-        int runStart = -1; // runs of columns that fall inside the source
-        for (int i = 0; i <= int(columns.size()); ++i) {
-            const bool inside = i < int(columns.size()) && columns[std::size_t(i)] >= 0 &&
-                                columns[std::size_t(i)] < src.width;
-            if (inside) {
-                line[std::size_t(i)] = srow[columns[std::size_t(i)]];
-                if (runStart < 0)
-                    runStart = i;
-            } else if (runStart >= 0) {
-                ropSpan(code, drow + x0 + runStart, line.data() + runStart, pattern, i - runStart);
-                runStart = -1;
-            }
-        }
-    }
-}
-
-// Pixels of a wide line, collected first so that each is mixed once.
-void wideLine(Surface& s, Point a, Point b, int width, const Mix& mix) {
-    const int lo = -(width / 2), hi = (width - 1) / 2;
-    const int left = std::min(a.x, b.x) + lo, top = std::min(a.y, b.y) + lo;
-    const int w = std::abs(b.x - a.x) + width, h = std::abs(b.y - a.y) + width;
-    std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h));
-    forLinePixels(a.x, a.y, b.x, b.y, [&](int x, int y) {
-        for (int oy = lo; oy <= hi; ++oy)
-            for (int ox = lo; ox <= hi; ++ox) {
-                const int ex = 2 * ox - lo - hi, ey = 2 * oy - lo - hi;
-                if (ex * ex + ey * ey <= width * width)
-                    mask[std::size_t(y + oy - top) * std::size_t(w) + std::size_t(x + ox - left)] =
-                        1;
-            }
-    });
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (mask[std::size_t(y) * std::size_t(w) + std::size_t(x)] &&
-                s.contains(left + x, top + y))
-                s.row(top + y)[left + x] = mix(s.row(top + y)[left + x]);
-}
 
 // The 20 colours every palette screen reserves, in the system palette's first and last ten.
 constexpr std::uint32_t StaticColours[20] = {
@@ -385,8 +169,7 @@ Handle Gdi::createDIBitmap(Handle, const BitmapInfoHeader& header, std::uint32_t
         const bool whole = initialised && layout->compression != BI_RLE4 &&
                            layout->compression != BI_RLE8 &&
                            bits.size() / layout->rowBytes >= std::size_t(layout->height);
-        o->surface =
-            makeSurface(find(stockBitmap_)->spareBlocks, layout->width, layout->height, whole);
+        o->surface = find(stockBitmap_)->spareBlocks.surface(layout->width, layout->height, whole);
         if (initialised && decodeDibScans(info, bits, 0, layout->height, o->surface) < 0)
             return 0;
         return add(std::move(o));
@@ -402,7 +185,7 @@ Handle Gdi::createCompatibleBitmap(Handle, int width, int height) {
         return 0;
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
-        o->surface = makeSurface(find(stockBitmap_)->spareBlocks, width, height);
+        o->surface = find(stockBitmap_)->spareBlocks.surface(width, height);
         return add(std::move(o));
     } catch (const std::bad_alloc&) {
         return 0;
@@ -416,7 +199,7 @@ Handle Gdi::copyBitmap(Handle bitmap) {
     try {
         auto o = std::make_unique<Object>(Object::Kind::Bitmap);
         Surface& to = o->surface;
-        to = makeSurface(find(stockBitmap_)->spareBlocks, from->width, from->height, true);
+        to = find(stockBitmap_)->spareBlocks.surface(from->width, from->height, true);
         forRowBands(from->height, std::size_t(from->width), [&](int first, int end) {
             std::copy(from->row(first), from->row(end), to.row(first));
         });
@@ -503,8 +286,9 @@ int Gdi::stretchDIBits(Handle dc, int xDest, int yDest, int destWidth, int destH
             // Bottom-up pictures count source rows from their bottom edge.
             const int top = layout->topDown ? ySrc : layout->height - ySrc - srcHeight;
             const Object* brush = find(d->brush);
-            stretch(*picture, xSrc, top, srcWidth, srcHeight, *d->target, xDest, yDest, destWidth,
-                    destHeight, std::uint8_t(rop >> 16), pixelFromColorRef(brush->colour));
+            raster::stretch(*picture, xSrc, top, srcWidth, srcHeight, *d->target, xDest, yDest,
+                            destWidth, destHeight, std::uint8_t(rop >> 16),
+                            pixelFromColorRef(brush->colour));
         }
         return std::abs(srcHeight);
     } catch (const std::bad_alloc&) {
@@ -624,7 +408,7 @@ bool Gdi::deleteObject(Handle object) {
     }
     replaceInDcs(object, stock);
     if (o->kind == Object::Kind::Bitmap)
-        keepSpareBlock(find(stockBitmap_)->spareBlocks, std::move(o->surface.pixels));
+        find(stockBitmap_)->spareBlocks.keep(std::move(o->surface.pixels));
     objects_.erase(object);
     return true;
 }
@@ -673,21 +457,6 @@ bool Gdi::moveToEx(Handle dc, int x, int y, Point* previous) {
     return true;
 }
 
-namespace {
-
-void drawSegment(Surface& s, Point a, Point b, int width, const Mix& mix) {
-    if (width <= 1) {
-        forLinePixels(a.x, a.y, b.x, b.y, [&](int x, int y) {
-            if (s.contains(x, y))
-                s.row(y)[x] = mix(s.row(y)[x]);
-        });
-    } else {
-        wideLine(s, a, b, width, mix);
-    }
-}
-
-} // namespace
-
 bool Gdi::lineTo(Handle dc, int x, int y) {
     ++writes_;
     Dc* d = findDc(dc);
@@ -695,8 +464,8 @@ bool Gdi::lineTo(Handle dc, int x, int y) {
         return false;
     const Object* pen = find(d->pen);
     if (d->target && pen->style != PS_NULL)
-        drawSegment(*d->target, d->position, {x, y}, pen->width,
-                    Mix(d->rop2, pixelFromColorRef(pen->colour)));
+        raster::penLine(*d->target, d->position.x, d->position.y, x, y, pen->width,
+                        raster::Mix(d->rop2, pixelFromColorRef(pen->colour)));
     d->position = {x, y};
     return true;
 }
@@ -709,9 +478,10 @@ bool Gdi::polyline(Handle dc, std::span<const Point> points) {
     const Object* pen = find(d->pen);
     if (!d->target || pen->style == PS_NULL)
         return true;
-    const Mix mix(d->rop2, pixelFromColorRef(pen->colour));
+    const raster::Mix mix(d->rop2, pixelFromColorRef(pen->colour));
     for (std::size_t i = 1; i < points.size(); ++i)
-        drawSegment(*d->target, points[i - 1], points[i], pen->width, mix);
+        raster::penLine(*d->target, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y,
+                        pen->width, mix);
     return true;
 }
 
@@ -729,23 +499,23 @@ bool Gdi::rectangle(Handle dc, int left, int top, int right, int bottom) {
     Surface& s = *d->target;
     const Object* pen = find(d->pen);
     const Object* brush = find(d->brush);
-    const Mix fill(d->rop2, pixelFromColorRef(brush->colour));
+    const raster::Mix fill(d->rop2, pixelFromColorRef(brush->colour));
     if (pen->style == PS_NULL) { // without a frame the filled area is one pixel smaller
         if (brush->style != PS_NULL)
-            mixRect(s, left, top, right - left - 1, bottom - top - 1, fill);
+            raster::mixRect(s, left, top, right - left - 1, bottom - top - 1, fill);
         return true;
     }
     // A frame inside the rectangle; bands never overlap, so each pixel is mixed once.
-    const Mix frame(d->rop2, pixelFromColorRef(pen->colour));
+    const raster::Mix frame(d->rop2, pixelFromColorRef(pen->colour));
     const int wy = std::min(pen->width, bottom - top), wx = std::min(pen->width, right - left);
     const int lowBand = std::max(top + wy, bottom - wy),
               rightBand = std::max(left + wx, right - wx);
-    mixRect(s, left, top, right - left, wy, frame);
-    mixRect(s, left, lowBand, right - left, bottom - lowBand, frame);
-    mixRect(s, left, top + wy, wx, lowBand - top - wy, frame);
-    mixRect(s, rightBand, top + wy, right - rightBand, lowBand - top - wy, frame);
+    raster::mixRect(s, left, top, right - left, wy, frame);
+    raster::mixRect(s, left, lowBand, right - left, bottom - lowBand, frame);
+    raster::mixRect(s, left, top + wy, wx, lowBand - top - wy, frame);
+    raster::mixRect(s, rightBand, top + wy, right - rightBand, lowBand - top - wy, frame);
     if (brush->style != PS_NULL)
-        mixRect(s, left + wx, top + wy, rightBand - left - wx, lowBand - top - wy, fill);
+        raster::mixRect(s, left + wx, top + wy, rightBand - left - wx, lowBand - top - wy, fill);
     return true;
 }
 
@@ -756,8 +526,9 @@ bool Gdi::fillRect(Handle dc, const Rect& rect, Handle brush) {
     if (!d || !b || b->kind != Object::Kind::Brush)
         return false;
     if (d->target && b->style != PS_NULL)
-        mixRect(*d->target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                Mix(R2_COPYPEN, pixelFromColorRef(b->colour)));
+        raster::mixRect(*d->target, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top,
+                        raster::Mix(R2_COPYPEN, pixelFromColorRef(b->colour)));
     return true;
 }
 
@@ -782,17 +553,9 @@ bool Gdi::patBlt(Handle dc, int x, int y, int width, int height, std::uint32_t r
     Dc* d = findDc(dc);
     if (!d)
         return false;
-    if (width < 0)
-        x += width, width = -width;
-    if (height < 0)
-        y += height, height = -height;
-    if (!d->target || !clip(x, y, width, height, d->target->width, d->target->height))
-        return true;
-    const Pixel pattern = pixelFromColorRef(find(d->brush)->colour);
-    for (int r = y; r < y + height; ++r) {
-        Pixel* row = d->target->row(r) + x;
-        ropSpan(std::uint8_t(rop >> 16), row, row, pattern, width); // the source is unused
-    }
+    if (d->target)
+        raster::patternRect(*d->target, x, y, width, height, std::uint8_t(rop >> 16),
+                            pixelFromColorRef(find(d->brush)->colour));
     return true;
 }
 
@@ -800,40 +563,15 @@ bool Gdi::bitBlt(Handle dst, int x, int y, int width, int height, Handle src, in
                  std::uint32_t rop) {
     ++writes_;
     const std::uint8_t code = std::uint8_t(rop >> 16);
-    if (!usesSource(code))
+    if (!raster::usesSource(code))
         return patBlt(dst, x, y, width, height, rop);
     Dc* d = findDc(dst);
     Dc* s = findDc(src);
     if (!d || !s)
         return false;
-    if (!d->target || !s->target)
-        return true;
-    Surface& to = *d->target;
-    const Surface& from = *s->target;
-    // Clip to the destination, then to the source, moving both corners together.
-    const int x0 = x, y0 = y;
-    if (!clip(x, y, width, height, to.width, to.height))
-        return true;
-    xSrc += x - x0;
-    ySrc += y - y0;
-    const int xs0 = xSrc, ys0 = ySrc;
-    if (!clip(xSrc, ySrc, width, height, from.width, from.height))
-        return true;
-    x += xSrc - xs0;
-    y += ySrc - ys0;
-    const Pixel pattern = pixelFromColorRef(find(d->brush)->colour);
-    if (&to == &from) { // overlapping blocks: take the source first
-        std::vector<Pixel> block(std::size_t(width) * std::size_t(height));
-        for (int r = 0; r < height; ++r)
-            std::copy_n(from.row(ySrc + r) + xSrc, width, block.data() + std::size_t(r) * width);
-        for (int r = 0; r < height; ++r)
-            ropSpan(code, to.row(y + r) + x, block.data() + std::size_t(r) * width, pattern, width);
-        return true;
-    }
-    forRowBands(height, std::size_t(width), [&](int first, int end) {
-        for (int r = first; r < end; ++r)
-            ropSpan(code, to.row(y + r) + x, from.row(ySrc + r) + xSrc, pattern, width);
-    });
+    if (d->target && s->target)
+        raster::blitBlock(*d->target, x, y, width, height, *s->target, xSrc, ySrc, code,
+                          pixelFromColorRef(find(d->brush)->colour));
     return true;
 }
 
@@ -845,8 +583,8 @@ bool Gdi::stretchBlt(Handle dst, int x, int y, int width, int height, Handle src
     if (!d || !s)
         return false;
     if (d->target && s->target)
-        stretch(*s->target, xSrc, ySrc, srcWidth, srcHeight, *d->target, x, y, width, height,
-                std::uint8_t(rop >> 16), pixelFromColorRef(find(d->brush)->colour));
+        raster::stretch(*s->target, xSrc, ySrc, srcWidth, srcHeight, *d->target, x, y, width,
+                        height, std::uint8_t(rop >> 16), pixelFromColorRef(find(d->brush)->colour));
     return true;
 }
 
