@@ -87,8 +87,9 @@ constexpr std::array<Entry, 71> kCommands{{
 }};
 
 // Keys of the image window (codes 71 to 78, 81 and 82, and 64 for its close) and of the
-// thumbnail window, whose page keys act like their menu items only where those are enabled.
-// Both end the program on Ctrl+Q and open the manual on F1; Ctrl+W closes the window.
+// thumbnail window, whose page keys act like their menu items only where those are enabled and
+// whose arrows, Enter, Space and Delete work the keyboard cursor (120 to 126). Both end the
+// program on Ctrl+Q and open the manual on F1; Ctrl+W closes the window.
 struct KeyCommand {
     std::string_view form;
     int key;
@@ -98,7 +99,7 @@ struct KeyCommand {
 
 constexpr int kCtrl = ui::vk::WithCtrl;
 
-constexpr std::array<KeyCommand, 29> kKeyCommands{{
+constexpr std::array<KeyCommand, 36> kKeyCommands{{
     {"FORM5", ui::vk::Left, 71, ""},
     {"FORM5", ui::vk::Back, 71, ""},
     {"FORM5", ui::vk::Prior, 71, ""},
@@ -128,7 +129,20 @@ constexpr std::array<KeyCommand, 29> kKeyCommands{{
     {"FORM3", kCtrl | 'W', 93, ""},
     {"FORM3", kCtrl | 'Q', 90, ""},
     {"FORM3", ui::vk::F1, 401, ""},
+    {"FORM3", ui::vk::Left, 120, ""},
+    {"FORM3", ui::vk::Right, 121, ""},
+    {"FORM3", ui::vk::Up, 122, ""},
+    {"FORM3", ui::vk::Down, 123, ""},
+    {"FORM3", ui::vk::Return, 124, ""},
+    {"FORM3", ui::vk::Space, 125, ""},
+    {"FORM3", ui::vk::Delete, 126, ""},
 }};
+
+// The wheel turns the thumbnail pages as the previous and next page items do.
+std::int16_t thumbWheelCommand(App& app, const ui::Event& e) {
+    const bool back = e.wheel > 0;
+    return app.tk.menuEnabled(e.window, back ? "f3m352" : "f3m353") ? (back ? 42 : 43) : 0;
+}
 
 std::int16_t keyCommandOf(App& app, const ui::Event& e) {
     for (const KeyCommand& k : kKeyCommands)
@@ -182,6 +196,8 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         code = keyCommandOf(app, event);
     else if (procedure == "FORM5_WHEEL")
         code = event.wheel > 0 ? 75 : 76;
+    else if (procedure == "FORM3_WHEEL")
+        code = thumbWheelCommand(app, event);
     if (procedure == "FORM7_QUERYCLOSE")
         INFOQUERYCLOSE(app);
     if (event.kind == ui::EventKind::QueryClose) {

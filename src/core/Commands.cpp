@@ -14,6 +14,7 @@
 #include "info/InfoWindow.h"
 #include "thumbs/AreaDialog.h"
 #include "thumbs/InfoPage.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/ListMouse.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbHover.h"
@@ -221,6 +222,15 @@ void RUNCOMMAND(App& app, int code) {
         break;
     case 80:
         EDITTAKEBACK(app);
+        break;
+    case 120:
+    case 121:
+    case 122:
+    case 123:
+    case 124:
+    case 125:
+    case 126:
+        THUMBKEY(app, code);
         break;
     case 110:
     case 111:

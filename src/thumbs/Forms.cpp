@@ -83,7 +83,8 @@ ui::FormTemplate thumbForm() {
     f.outer = {7, 66, 792, 540};
     f.font = {"MS UI Gothic", 15, false};
     f.acceptsFiles = true;
-    f.raisesKeys = true; // paging
+    f.raisesKeys = true;  // paging and the keyboard cursor
+    f.raisesWheel = true; // paging
     ui::ControlTemplate status = ui::controlTemplate(K::Edit, "EDIT4", {424, 0, 800, 24});
     status.style.readOnly = true;
     status.textColour = 0xFFFFFF;

@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "thumbs/Bitmaps.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/ThumbLayout.h"
 #include "thumbs/ThumbPage.h"
 #include "thumbs/ThumbWindow.h"
@@ -213,6 +214,7 @@ void INFOROWS(App& app) {
     t.CaptureHeight = top;
     imaging::PAGECAPTURE(app);
     PAGEICONS(app);
+    thumbs::placeKeyCursor(app);
     if (f.ImageCount == 0)
         EMPTYFOLDER(app, "情報");
 }

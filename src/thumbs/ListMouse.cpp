@@ -5,6 +5,7 @@
 #include "imaging/Scaling.h"
 #include "info/CommentStore.h"
 #include "platform/Error.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbHover.h"
 #include "thumbs/ThumbWindow.h"
@@ -217,14 +218,14 @@ void LISTLOOP(App& app) {
     }
     for (;;) {
         const int row = t.ListRow, i = t.HoverIndex;
-        if (!selected(app, i))
+        if (!selected(app, i) && !thumbs::keyCursorOn(app, i))
             LISTBAND(app, row, kHoverCode);
         const std::string comment = commentOf(app, i);
         COMMENTTIP(app, thumbs::clientCursor(app).x, row, comment);
         LISTPREVIEW(app, i);
         bool interrupted = false;
         t.ListClick = restOnRow(app, row, comment, interrupted);
-        if (!selected(app, i))
+        if (!selected(app, i) && !thumbs::keyCursorOn(app, i))
             LISTBAND(app, row, kHoverCode);
         tk.hide(thumbs::pictureBox(app, 8));
         tk.clear(thumbs::pictureBox(app, 11));

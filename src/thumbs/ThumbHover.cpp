@@ -160,13 +160,22 @@ void THUMBHOVER(App& app) {
 void HOVERFRAME(App& app) {
     const ThumbState& t = app.thumbs;
     ui::Toolkit& tk = app.tk;
-    platform::Gdi& gdi = tk.gdi();
     const imaging::SlotTables& s = app.imaging.Slots;
     const ui::Handle window = thumbs::thumbWindow(app);
     const platform::Handle dc = tk.getDC(window);
-    const int l = t.LastLeft, tp = t.LastTop, r = t.LastRight, b = t.LastBottom;
-    copyStrip(app, s.MemoryDC[10], 0, 0, t.ThumbWidth + 12, 2, dc, l - 6, tp - 6);
-    copyStrip(app, s.MemoryDC[11], 0, 0, 2, t.CellHeight + 12, dc, r + 5, tp - 6);
+    copyStrip(app, s.MemoryDC[10], 0, 0, t.ThumbWidth + 12, 2, dc, t.LastLeft - 6, t.LastTop - 6);
+    copyStrip(app, s.MemoryDC[11], 0, 0, 2, t.CellHeight + 12, dc, t.LastRight + 5, t.LastTop - 6);
+    tk.releaseDC(window, dc);
+    thumbs::drawRaisedFrame(app, {t.LastLeft, t.LastTop, t.LastRight, t.LastBottom});
+}
+
+void thumbs::drawRaisedFrame(App& app, CellEdges cell) {
+    const ThumbState& t = app.thumbs;
+    ui::Toolkit& tk = app.tk;
+    platform::Gdi& gdi = tk.gdi();
+    const ui::Handle window = thumbs::thumbWindow(app);
+    const platform::Handle dc = tk.getDC(window);
+    const int l = cell.left, tp = cell.top, r = cell.right, b = cell.bottom;
     const struct {
         int pen;
         std::vector<platform::Point> points;
@@ -220,10 +229,14 @@ void MARKFRAME(App& app) {
 
 void MARKERASE(App& app) {
     const ThumbState& t = app.thumbs;
+    thumbs::erasePageFrame(app, {t.CellLeft, t.CellTop, t.CellRight, t.CellBottom});
+}
+
+void thumbs::erasePageFrame(App& app, CellEdges cell) {
     ui::Toolkit& tk = app.tk;
     const ui::Handle window = thumbs::thumbWindow(app);
     const ui::Handle across = app.core.Bitmap[60], down = app.core.Bitmap[61];
-    const int l = t.CellLeft, tp = t.CellTop, r = t.CellRight, b = t.CellBottom;
+    const int l = cell.left, tp = cell.top, r = cell.right, b = cell.bottom;
     if (across != 0) {
         tk.drawBitmap(window, across, l - 6, tp - 6);
         tk.drawBitmap(window, across, l - 6, b + 5);

@@ -28,6 +28,15 @@ void MARKERASE(App& app);
 void UNMARK(App& app);
 
 namespace thumbs {
+// The edges of a cell (its picture and label): left, top, right and bottom pixel.
+struct CellEdges {
+    int left, top, right, bottom;
+};
+// The raised frame 5 and 6 pixels around a cell, and the removal of a frame there in the page
+// colour.
+void drawRaisedFrame(App& app, CellEdges cell);
+void erasePageFrame(App& app, CellEdges cell);
+
 // Whether the mark of a right click goes again once its menu is over: a dismissed menu always
 // unmarks; a choice for the entry alone (open, rename, information) takes back only a mark that
 // the right click itself made, so that a later delete acts on what the user marked.

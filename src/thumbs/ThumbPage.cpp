@@ -11,6 +11,7 @@
 #include "imaging/Slots.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/PageAhead.h"
 #include "thumbs/ThumbLayout.h"
 #include "thumbs/ThumbWindow.h"
@@ -403,5 +404,6 @@ void THUMBPAGE(App& app) {
     finishPage(app, canvas);
     matchErasers(app);
     PAGEICONS(app);
+    thumbs::placeKeyCursor(app);
     thumbs::renewWindowDc(app);
 }

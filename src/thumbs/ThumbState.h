@@ -91,6 +91,11 @@ struct ThumbState {
     int LastBottom = 0;
     int ClickState = 0; // 0 none, 1 left, 2 right
 
+    // The keyboard cursor: the ImageList index it is on, and whether the keys have shown it (it
+    // stays unseen, on the first entry of the page, until an arrow key moves it).
+    int KeyIndex = 0;
+    bool KeyShown = false;
+
     // A file opened by name (OPENFILE), kept apart from ImageList for the image window.
     ImageEntry OpenedEntry;
 

@@ -141,6 +141,8 @@ void SHOWFOLDER(App& app) {
     PLUGCHECK(app);
     SCANFILES(app);
     app.thumbs.CurrentIndex = 0;
+    app.thumbs.KeyIndex = 0;
+    app.thumbs.KeyShown = false;
     if (app.folders.ImageCount == 0) {
         EMPTYFOLDER(app, "画像");
         return;

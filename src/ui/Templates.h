@@ -69,9 +69,9 @@ struct FormTemplate {
     bool acceptsFiles = false;   // raises <FORM>_DROPFILES
     bool raisesResize = false;   // raises <FORM>_RESIZE after every change of size
     std::string defaultButton{}; // pressed by Enter unless the focus is on another push button
-    // Raises <FORM>_KEYDOWN for keys pressed in the window without Ctrl or Alt, unless an edit
-    // box or a list has the focus or a menu accelerator takes the key; the window's own area
-    // then takes the focus on a click.
+    // Raises <FORM>_KEYDOWN for keys pressed in the window without Alt, unless an edit box or a
+    // list has the focus or the accelerator of an enabled menu item takes the key; the window's
+    // own area then takes the focus on a click.
     bool raisesKeys = false;
     bool raisesWheel = false; // raises <FORM>_WHEEL for the wheel over the window's own area
     std::optional<ColorRef> backColour{};    // default 0xF0F0F0

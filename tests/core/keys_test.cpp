@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbWindow.h"
+#include "thumbs/ToolbarActions.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
 #include "viewer/Toolbar.h"
@@ -197,6 +198,120 @@ TEST(Keys, PageKeysTurnTheThumbnailPages) {
     f.t.tk.setFocus(f.app.core.EditHandle[1]); // the page box keeps its keys
     f.press(f.thumbs(), ui::vk::Next);
     EXPECT_EQ(f.app.thumbs.PageNumber, 1.0f);
+}
+
+// The keyboard cursor's raised frame: the white line 6 pixels left of entry i's cell.
+bool cursorFrameOn(KeysFixture& f, int i) {
+    const ImageEntry& e = f.app.folders.ImageList[std::size_t(i)];
+    return f.t.tk.pixel(f.thumbs(), e.cellX - 6, e.cellY + 10) == 0xFFFFFF;
+}
+
+TEST(Keys, ArrowsMoveTheThumbnailCursorAcrossPagesAndEnterOpensItsPicture) {
+    KeysFixture f(28); // pages of 6 x 4; the second holds a full row and a short one
+    using namespace ui::vk;
+    f.press(f.thumbs(), Return);
+    f.press(f.thumbs(), Space);
+    EXPECT_FALSE(imageWindowExists(f.app)) << "nothing before an arrow shows the cursor";
+    EXPECT_EQ(f.app.folders.ImageList[0].mark, 0);
+    for (int i = 0; i < 7; ++i)
+        f.press(f.thumbs(), Right);
+    EXPECT_TRUE(cursorFrameOn(f, 7));
+    EXPECT_FALSE(cursorFrameOn(f, 6));
+    f.press(f.thumbs(), Return);
+    EXPECT_EQ(f.shownName(), "p17.bmp");
+    const std::vector<std::tuple<int, int, float>> steps{
+        {Up, 1, 1},     {Up, 1, 1},    {Left, 0, 1},  {Left, 0, 1},  // the ends hold it
+        {Down, 6, 1},   {Down, 12, 1}, {Down, 18, 1}, {Down, 24, 2}, // the page turns with it
+        {Down, 24, 2},  {Left, 23, 1}, {Down, 27, 2}, // above the short row: its last entry
+        {Right, 27, 2}, {Up, 21, 1},
+    };
+    for (const auto& [key, index, page] : steps) {
+        f.press(f.thumbs(), key);
+        EXPECT_EQ(f.app.thumbs.KeyIndex, index) << key;
+        EXPECT_EQ(f.app.thumbs.PageNumber, page) << key;
+        EXPECT_TRUE(cursorFrameOn(f, index)) << key;
+    }
+    f.press(f.thumbs(), Next); // a page turned by other means takes the cursor away
+    EXPECT_FALSE(cursorFrameOn(f, 24));
+    f.press(f.thumbs(), Return);
+    EXPECT_EQ(f.shownName(), "p17.bmp");
+}
+
+TEST(Keys, SpaceMarksTheCursorsThumbnailAndDeleteDeletesTheMarkedOrThatOne) {
+    KeysFixture f(5);
+    using namespace ui::vk;
+    const std::vector<ImageEntry>& list = f.app.folders.ImageList;
+    f.press(f.thumbs(), Right);
+    f.press(f.thumbs(), Space);
+    EXPECT_EQ(list[1].mark, 1);
+    EXPECT_TRUE(f.t.tk.menuEnabled(f.thumbs(), "f3m23"));
+    EXPECT_FALSE(cursorFrameOn(f, 1)); // the sunken frame of the mark shows
+    f.press(f.thumbs(), Space);
+    EXPECT_EQ(list[1].mark, 0);
+    EXPECT_FALSE(f.t.tk.menuEnabled(f.thumbs(), "f3m23"));
+    EXPECT_TRUE(cursorFrameOn(f, 1));
+
+    // With nothing marked the Del accelerator's item is disabled: the key reaches the cursor.
+    f.t.desk.queueAnswer(ui::Answer::No);
+    f.t.tk.pressAccelerator(f.thumbs(), {Delete});
+    while (f.t.tk.eventPending())
+        DISPATCH(f.app);
+    ASSERT_EQ(f.t.desk.shown().size(), 1u);
+    EXPECT_EQ(f.t.desk.shown().back().text, "'p11.bmp'を削除してもよろしいですか？");
+    EXPECT_EQ(list[1].mark, 0) << "kept, so unmarked again";
+    f.t.desk.queueAnswer(ui::Answer::Yes);
+    f.press(f.thumbs(), Delete);
+    EXPECT_FALSE(fs::exists(f.home.path() / "photos/p11.bmp"));
+    EXPECT_EQ(f.app.folders.ImageCount, 4);
+    EXPECT_TRUE(cursorFrameOn(f, 1)); // on the next file now
+
+    f.press(f.thumbs(), Space); // p12
+    f.press(f.thumbs(), Right);
+    f.press(f.thumbs(), Space); // p13
+    f.t.desk.queueAnswer(ui::Answer::Yes);
+    f.t.tk.pressAccelerator(f.thumbs(), {Delete});
+    while (f.t.tk.eventPending())
+        DISPATCH(f.app);
+    EXPECT_EQ(f.t.desk.shown().back().text, "これら2個のファイルを削除してもよろしいですか？");
+    EXPECT_EQ(f.app.folders.ImageCount, 2);
+    EXPECT_TRUE(fs::exists(f.home.path() / "photos/p14.bmp"));
+}
+
+TEST(Keys, TheCursorMovesFromRowToRowInTheInformationList) {
+    KeysFixture f(25); // 20 rows a page
+    VIEWINFO(f.app);
+    using namespace ui::vk;
+    for (int key : {Down, Down, Right, Up})
+        f.press(f.thumbs(), key);
+    EXPECT_EQ(f.app.thumbs.KeyIndex, 2);
+    f.press(f.thumbs(), Space);
+    EXPECT_EQ(f.app.folders.ImageList[2].mark, 1);
+    for (int i = 0; i < 18; ++i)
+        f.press(f.thumbs(), Down);
+    EXPECT_EQ(f.app.thumbs.PageNumber, 2.0f);
+    f.press(f.thumbs(), Return);
+    EXPECT_EQ(f.shownName(), "p30.bmp");
+}
+
+TEST(Keys, NoThumbnailKeyActsWhileABoxHasTheFocusAndTheWheelTurnsPages) {
+    KeysFixture f(30);
+    using namespace ui::vk;
+    f.press(f.thumbs(), Right);
+    f.t.tk.setFocus(f.app.core.EditHandle[1]);
+    for (int key : {Right, Down, Space, Return, Delete})
+        f.press(f.thumbs(), key);
+    EXPECT_EQ(f.app.thumbs.KeyIndex, 1);
+    EXPECT_EQ(f.app.folders.ImageList[1].mark, 0);
+    EXPECT_FALSE(imageWindowExists(f.app));
+    EXPECT_TRUE(f.t.desk.shown().empty());
+
+    const std::vector<std::pair<int, float>> notches{{-1, 2}, {-1, 2}, {1, 1}, {1, 1}, {-2, 2}};
+    for (const auto& [n, page] : notches) {
+        f.t.tk.turnWheel(f.thumbs(), {300, 300}, n);
+        while (f.t.tk.eventPending())
+            DISPATCH(f.app);
+        EXPECT_EQ(f.app.thumbs.PageNumber, page) << n;
+    }
 }
 
 TEST(Keys, AThumbnailWindowLargerThanTheScreenKeepsItsTitleBarBelowThePanel) {

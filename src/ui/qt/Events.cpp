@@ -268,7 +268,7 @@ void Toolkit::pressAccelerator(Handle window, Accelerator key) {
         return nullptr;
     };
     if (const MenuItem* it = byKey(o.menu->items))
-        impl_->menuTriggered(o.handle, it->name);
+        impl_->acceleratorPressed(o.handle, it->name, key);
 }
 
 void Toolkit::chooseComboItem(Handle h, int index) {

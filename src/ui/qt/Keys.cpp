@@ -2,7 +2,10 @@
 
 #include "ui/Types.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <array>
 #include <utility>
 
@@ -10,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 16> kKeys{{
+constexpr std::array<std::pair<int, int>, 18> kKeys{{
     {Qt::Key_Left, vk::Left},
     {Qt::Key_Right, vk::Right},
     {Qt::Key_Up, vk::Up},
@@ -27,6 +30,8 @@ constexpr std::array<std::pair<int, int>, 16> kKeys{{
     {Qt::Key_Delete, vk::Delete},
     {Qt::Key_Equal, vk::OemPlus},
     {Qt::Key_F1, vk::F1},
+    {Qt::Key_Return, vk::Return},
+    {Qt::Key_Enter, vk::Return}, // of the keypad
 }};
 
 bool letterOrDigit(int key) {
@@ -63,6 +68,11 @@ int qtKeyOfWindowKey(int vkCode) {
         if (ours == vkCode)
             return qt;
     return 0;
+}
+
+bool typingFocus(const QWidget* focus) {
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus) ||
+           qobject_cast<const QComboBox*>(focus);
 }
 
 } // namespace ui

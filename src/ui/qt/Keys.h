@@ -1,6 +1,7 @@
 #pragma once
 // The keys a window raises as <FORM>_KEYDOWN, between Qt's key codes and ours (ui::vk).
 class QKeyEvent;
+class QWidget;
 
 namespace ui {
 
@@ -9,5 +10,7 @@ namespace ui {
 int windowKeyOf(const QKeyEvent& e);
 // Qt's key for one of our codes, Ctrl left out (the inverse of windowKeyOf), or 0.
 int qtKeyOfWindowKey(int vkCode);
+// Whether keys typed with that focus go into a box or a list, never to the window.
+bool typingFocus(const QWidget* focus);
 
 } // namespace ui

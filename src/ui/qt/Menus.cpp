@@ -1,4 +1,5 @@
 // Menu bars from menu templates, their accelerators, and the item states of popup menus.
+#include "ui/qt/Keys.h"
 #include "ui/qt/Metrics.h"
 #include "ui/qt/ToolkitImpl.h"
 #include "ui/qt/Widgets.h"
@@ -144,8 +145,10 @@ void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
                 if (!keys.isEmpty()) {
                     auto* s = new QShortcut(keys, win.widget);
                     s->setContext(Qt::WindowShortcut);
-                    QObject::connect(s, &QShortcut::activated, s,
-                                     [this, h, name] { menuTriggered(h, name); });
+                    const Accelerator accel = it.accel;
+                    QObject::connect(s, &QShortcut::activated, s, [this, h, name, accel] {
+                        acceleratorPressed(h, name, accel);
+                    });
                     m.shortcuts.push_back(s);
                 }
             }
@@ -156,30 +159,50 @@ void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
     applyGeometry(win);
 }
 
+namespace {
+
+// The item of that name when it and the headings above it are enabled, else nothing.
+const MenuItem* enabledItem(const std::vector<MenuItem>& items, const std::string& name) {
+    for (const MenuItem& it : items) {
+        if (!it.name.empty() && sameName(it.name, name))
+            return it.enabled ? &it : nullptr;
+        if (it.enabled)
+            if (const MenuItem* c = enabledItem(it.children, name))
+                return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // A chosen menu item or accelerator: only an enabled item under enabled headings raises its
 // event. The check mark stays as the program set it.
 void Toolkit::Impl::menuTriggered(Handle h, const std::string& name) {
     Object* win = find(h);
     if (!win || !win->menu)
         return;
-    std::function<const MenuItem*(const std::vector<MenuItem>&)> enabledPath =
-        [&](const std::vector<MenuItem>& items) -> const MenuItem* {
-        for (const MenuItem& it : items) {
-            if (!it.name.empty() && sameName(it.name, name))
-                return it.enabled ? &it : nullptr;
-            if (it.enabled)
-                if (const MenuItem* c = enabledPath(it.children))
-                    return c;
-        }
-        return nullptr;
-    };
-    const MenuItem* item = enabledPath(win->menu->items);
+    const MenuItem* item = enabledItem(win->menu->items, name);
     if (MenuItem* any = findItem(win->menu->items, name))
         syncAction(*win, *any);
     if (!item || !item->children.empty() || item->separator)
         return;
     desk.inputTaken(); // the press on the menu bar opened the menu, not the window below
     queueEvent(EventKind::Click, h, 0, item->name);
+}
+
+// The accelerator of a disabled item leaves its key to a window that raises keys, as a key no
+// item has (Delete reaches the thumbnail window while nothing is marked), unless a box has the
+// focus.
+void Toolkit::Impl::acceleratorPressed(Handle h, const std::string& name, Accelerator accel) {
+    Object* win = find(h);
+    if (!win || !win->menu)
+        return;
+    if (enabledItem(win->menu->items, name) || accel.shift || accel.alt ||
+        (win->widget && typingFocus(win->widget->focusWidget()))) {
+        menuTriggered(h, name);
+        return;
+    }
+    queueKey(h, accel.ctrl ? accel.key | vk::WithCtrl : accel.key, false);
 }
 
 std::vector<MenuItem>& Toolkit::Impl::popupItems(std::string_view menuTemplate) {

@@ -171,6 +171,7 @@ public:
     const MenuItem* findItem(const std::vector<MenuItem>& items, std::string_view name) const;
     void syncAction(Object& win, const MenuItem& item);
     void menuTriggered(Handle window, const std::string& item);
+    void acceleratorPressed(Handle window, const std::string& item, Accelerator accel);
     std::vector<MenuItem>& popupItems(std::string_view menuTemplate);
 
     // ---- events ----

@@ -5,15 +5,12 @@
 #include "ui/qt/ToolkitImpl.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace ui {
@@ -106,9 +103,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && (e->modifiers() & ~Qt::KeypadModifier) == 0 && impl_.enterPressed(handle_))
         return;
-    const QWidget* f = focusWidget();
-    const bool typing = qobject_cast<const QLineEdit*>(f) ||
-                        qobject_cast<const QPlainTextEdit*>(f) || qobject_cast<const QComboBox*>(f);
+    const bool typing = typingFocus(focusWidget());
     const int code = windowKeyOf(*e);
     if (typing || code == 0) {
         QWidget::keyPressEvent(e);
