@@ -62,6 +62,35 @@ bool Picture::create(std::int32_t width, std::int32_t height, int bitCount, int 
     return true;
 }
 
+bool Picture::createForBgra(std::int32_t width, std::int32_t height) {
+    if (!create(width, height, 24, 0))
+        return false;
+    try {
+        bits_.resize(std::max(bits_.size(), std::size_t(width) * 4 * std::size_t(height)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void Picture::packBgra() {
+    const std::size_t from = std::size_t(width_) * 4;
+    // Row by row from the start: a pixel's three bytes never land beyond its unread four.
+    for (std::int32_t y = 0; y < height_; ++y) {
+        const std::uint8_t* src = bits_.data() + std::size_t(y) * from;
+        std::uint8_t* dst = bits_.data() + std::size_t(y) * stride_;
+        for (std::int32_t x = 0; x < width_; ++x, src += 4, dst += 3) {
+            const std::uint32_t b = src[0], g = src[1], r = src[2], a = src[3];
+            const std::uint32_t under = 255 * (255 - a);
+            dst[0] = std::uint8_t((b * a + under + 127) / 255);
+            dst[1] = std::uint8_t((g * a + under + 127) / 255);
+            dst[2] = std::uint8_t((r * a + under + 127) / 255);
+        }
+        std::fill(dst, bits_.data() + std::size_t(y + 1) * stride_, 0);
+    }
+    bits_.resize(stride_ * std::size_t(height_));
+}
+
 void Picture::setColour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     std::uint8_t* q = description_.data() + 40 + 4 * index;
     q[0] = blue;

@@ -78,6 +78,11 @@ public:
     // Takes the memory for a width x height picture of bitCount bits (1, 4, 8 or 24) with
     // colours table entries, all zero. False when the memory is not to be had.
     bool create(std::int32_t width, std::int32_t height, int bitCount, int colours);
+    // A 24-bit picture whose bits first hold rows of four bytes a pixel (blue, green, red, alpha;
+    // bottom row first, 4 * width bytes apart) for a decoder that cannot write three; packBgra
+    // then makes them the picture's own rows in the same memory.
+    bool createForBgra(std::int32_t width, std::int32_t height);
+    void packBgra();
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }

@@ -66,30 +66,28 @@ struct BufferEnd {
     void operator()(WebPDecBuffer* b) const { WebPFreeDecBuffer(b); }
 };
 
-// A still picture decoded at width x height: its own size, or smaller, scaled by the decoder.
-// Opaque pictures are decoded straight into the bitmap's rows, bottom row first; others through
-// a buffer of red, green, blue and alpha that is then laid on white.
+// A still picture decoded at width x height: its own size, or smaller, scaled by the decoder,
+// straight into the bitmap's memory, bottom row first. Opaque pictures get the bitmap's rows;
+// others rows of blue, green, red and alpha, laid on white in place after.
 std::int32_t still(Bytes in, const WebPBitstreamFeatures& f, int width, int height, Picture& pic) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config))
         return PLUGIN_ERR_UNSUPPORTED;
-    if (!pic.create(width, height, 24, 0))
+    if (!(f.has_alpha ? pic.createForBgra(width, height) : pic.create(width, height, 24, 0)))
         return PLUGIN_ERR_NO_MEMORY;
     WebPDecoderOptions& options = config.options;
     options.use_threads = 0;
     options.use_scaling = width != f.width || height != f.height;
     options.scaled_width = width;
     options.scaled_height = height;
+    options.flip = 1;
     WebPDecBuffer& out = config.output;
     const std::unique_ptr<WebPDecBuffer, BufferEnd> release(&out);
-    out.colorspace = f.has_alpha ? MODE_RGBA : MODE_BGR;
-    if (!f.has_alpha) {
-        out.is_external_memory = 1;
-        out.u.RGBA.rgba = pic.bits().data();
-        out.u.RGBA.stride = int(pic.stride());
-        out.u.RGBA.size = pic.bits().size();
-        options.flip = 1;
-    }
+    out.colorspace = f.has_alpha ? MODE_BGRA : MODE_BGR;
+    out.is_external_memory = 1;
+    out.u.RGBA.rgba = pic.bits().data();
+    out.u.RGBA.stride = f.has_alpha ? 4 * width : int(pic.stride());
+    out.u.RGBA.size = pic.bits().size();
     switch (WebPDecode(in.data, in.size, &config)) {
     case VP8_STATUS_OK:
         break;
@@ -101,7 +99,7 @@ std::int32_t still(Bytes in, const WebPBitstreamFeatures& f, int width, int heig
         return PLUGIN_ERR_CORRUPT;
     }
     if (f.has_alpha)
-        putRgbRows(pic, out.u.RGBA.rgba, std::size_t(out.u.RGBA.stride), 4);
+        pic.packBgra();
     return PLUGIN_OK;
 }
 

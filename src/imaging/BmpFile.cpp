@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <vector>
 
 namespace imaging {
@@ -259,18 +260,20 @@ void BMPWRITE(ImagingState& st, const std::string& target, int s, platform::Dura
     const std::size_t offBits = ColourTableOffset + 4 * colours;
     const std::size_t pixelBytes = h.biSizeImage;
 
-    std::vector<std::uint8_t> out(offBits + pixelBytes, 0);
-    put16(out.data(), 0x4D42);
-    put32(out.data() + 2, std::uint32_t(out.size()));
-    put32(out.data() + 10, std::uint32_t(offBits));
-    std::memcpy(out.data() + FileHeaderBytes, &h, InfoHeaderBytes);
-    std::memcpy(out.data() + ColourTableOffset, info.bmiColors, 4 * colours);
-    // A description larger than the buffer (never made by the system) is padded with zeros.
+    std::vector<std::uint8_t> head(offBits, 0);
+    put16(head.data(), 0x4D42);
+    put32(head.data() + 2, std::uint32_t(offBits + pixelBytes));
+    put32(head.data() + 10, std::uint32_t(offBits));
+    std::memcpy(head.data() + FileHeaderBytes, &h, InfoHeaderBytes);
+    std::memcpy(head.data() + ColourTableOffset, info.bmiColors, 4 * colours);
+    // The pixels go out from the buffer itself, no copy of them made. A description larger than
+    // the buffer (never made by the system) is padded with zeros.
     const std::size_t have = std::min(pixelBytes, st.Slots.PixelBuf.size());
-    std::memcpy(out.data() + offBits, st.Slots.PixelBuf.data(), have);
+    const std::vector<std::uint8_t> padding(pixelBytes - have, 0);
+    const std::span<const std::uint8_t> parts[] = {head, {st.Slots.PixelBuf.data(), have}, padding};
 
     // Replaced atomically: a failed write leaves the old file, never half a new one.
-    platform::writeFileAtomic(target, out, durability);
+    platform::writeFileAtomic(target, parts, durability);
 }
 
 bool BMPREADSTR(ImagingState& st, const std::string& file, int s) {

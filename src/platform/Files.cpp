@@ -350,13 +350,20 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 
 void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      Durability durability) {
+    const std::span<const std::uint8_t> whole(bytes);
+    writeFileAtomic(path, {&whole, 1}, durability);
+}
+
+void writeFileAtomic(const std::string& path, std::span<const std::span<const std::uint8_t>> parts,
+                     Durability durability) {
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
     const Flush flush = durability == Durability::Synced ? Flush::FileAndFolder : Flush::None;
     replaceAtomically(path, mode, "write", flush, [&](int fd, const std::string& tempPath) {
         if (mode != 0666 && ::fchmod(fd, mode) != 0) // the old mode, umask aside
             throwErrno("chmod", tempPath);
-        writeAll(fd, bytes.data(), bytes.size(), tempPath);
+        for (const std::span<const std::uint8_t> part : parts)
+            writeAll(fd, part.data(), part.size(), tempPath);
     });
 }
 

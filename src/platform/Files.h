@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ enum class Durability { Synced, Deferred };
 
 // Replaces the file atomically: a temporary file in the same folder, then rename over it.
 void writeFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     Durability durability = Durability::Synced);
+// The same for a file made of parts written one after the other, so that a large file needs no
+// copy of itself in memory.
+void writeFileAtomic(const std::string& path, std::span<const std::span<const std::uint8_t>> parts,
                      Durability durability = Durability::Synced);
 
 // Creates the file anew (an old file of the name is removed first; a link is never followed),

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,22 +103,80 @@ std::optional<platform::Surface> decodedPicture(App& app) {
                                {slots.PixelBuf.data(), slots.PixelBuf.size()});
 }
 
-// Writes a picture as an uncompressed 24-bit bitmap through the program's own writer (slot 3).
-void write24(App& app, const platform::Surface& picture, const std::string& out) {
-    imaging::SlotTables& slots = app.imaging.Slots;
+// Slot 3 described as the plain 24-bit bitmap of a width x height picture of slot 0.
+platform::BitmapInfo& describe24(imaging::SlotTables& slots, int width, int height) {
     const platform::BitmapInfoHeader& source = slots.Description[0].bmiHeader;
     platform::BitmapInfo& info = slots.Description[3];
     info.bmiHeader = {};
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = picture.height;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biXPelsPerMeter = source.biXPelsPerMeter;
     info.bmiHeader.biYPelsPerMeter = source.biYPelsPerMeter;
     info.bmiHeader.biSizeImage = std::uint32_t(imaging::computedImageSize(info.bmiHeader));
+    return info;
+}
+
+// Writes a picture as an uncompressed 24-bit bitmap through the program's own writer (slot 3).
+void write24(App& app, const platform::Surface& picture, const std::string& out) {
+    imaging::SlotTables& slots = app.imaging.Slots;
+    const platform::BitmapInfo& info = describe24(slots, picture.width, picture.height);
     imaging::BUFFIT(slots, 3);
     platform::encodeDibScans(picture, info, 0, picture.height,
                              {slots.PixelBuf.data(), slots.PixelBuf.size()});
     imaging::BMPWRITE(app.imaging, out, 3);
+}
+
+bool isPlain24(const platform::BitmapInfoHeader& h) {
+    return h.biBitCount == 24 && h.biCompression == platform::BI_RGB && h.biHeight > 0;
+}
+
+// Slot 0's scans [first, first + count) converted into the 24-bit scans they become in slot 3's
+// layout, which is bottom-up whatever slot 0's is.
+void convertBand(const platform::BitmapInfo& from, std::span<const std::uint8_t> bits,
+                 const platform::BitmapInfo& to, std::span<std::uint8_t> out, int first,
+                 int count) {
+    const int height = std::abs(from.bmiHeader.biHeight);
+    const bool topDown = from.bmiHeader.biHeight < 0;
+    platform::BitmapInfo bandFrom = from;
+    bandFrom.bmiHeader.biHeight = topDown ? -count : count;
+    platform::BitmapInfo bandTo = to;
+    bandTo.bmiHeader.biHeight = count;
+    const auto inRow =
+        std::size_t(platform::dibRowBytes(from.bmiHeader.biBitCount, from.bmiHeader.biWidth));
+    const auto outRow = std::size_t(platform::dibRowBytes(24, to.bmiHeader.biWidth));
+    const std::size_t outFirst = std::size_t(topDown ? height - first - count : first);
+    platform::Surface band(from.bmiHeader.biWidth, count);
+    platform::decodeDibScans(bandFrom, bits.subspan(std::size_t(first) * inRow), 0, count, band);
+    platform::encodeDibScans(band, bandTo, 0, count, out.subspan(outFirst * outRow));
+}
+
+// decode's output without a whole 32-bit copy of the picture: a plain 24-bit slot 0 is written
+// as it is, others are converted a band of rows at a time into the spare block. Run-length
+// pictures, which convert only whole, go through a surface.
+void writeDecoded(App& app, const std::string& out) {
+    imaging::SlotTables& slots = app.imaging.Slots;
+    const platform::BitmapInfo from = slots.Description[0];
+    const platform::BitmapInfoHeader& h = from.bmiHeader;
+    const int height = std::abs(h.biHeight);
+    const platform::BitmapInfo& to = describe24(slots, h.biWidth, height);
+    if (isPlain24(h)) {
+        imaging::BMPWRITE(app.imaging, out, 3);
+        return;
+    }
+    slots.SpareBuf.recreate(imaging::bufferSizeFor(to.bmiHeader.biSizeImage));
+    const std::span<const std::uint8_t> bits(slots.PixelBuf.data(), slots.PixelBuf.size());
+    const std::span<std::uint8_t> outBits(slots.SpareBuf.data(), slots.SpareBuf.size());
+    constexpr int Band = 256;
+    for (int first = 0; first < height; first += Band)
+        convertBand(from, bits, to, outBits, first, std::min(Band, height - first));
+    slots.PixelBuf.swap(slots.SpareBuf);
+    slots.SpareBuf.recreate(0);
+    imaging::BMPWRITE(app.imaging, out, 3);
+}
+
+bool runLength(const platform::BitmapInfoHeader& h) {
+    return h.biCompression == platform::BI_RLE4 || h.biCompression == platform::BI_RLE8;
 }
 
 // Nearest-neighbour scaling with the factors and source positions of the drawing routines.
@@ -195,6 +254,15 @@ int pictureCommand(App& app, const std::vector<std::string>& args) {
         return refuse(file, *reason);
     if (info) {
         printInfo(app, decoder);
+        return 0;
+    }
+    const platform::BitmapInfoHeader& header = app.imaging.Slots.Description[0].bmiHeader;
+    if (!platform::dibLayout(header))
+        return refuse(file, "the decoded picture cannot be converted");
+    const bool whole =
+        std::int64_t(app.imaging.Slots.PixelBuf.size()) >= imaging::computedImageSize(header);
+    if (decode && whole && !runLength(header)) {
+        writeDecoded(app, args.back());
         return 0;
     }
     std::optional<platform::Surface> picture = decodedPicture(app);
