@@ -93,7 +93,15 @@ void readLastPixel(GifFileType* gif, GifPixelType& pixel) {
     DGifGetLine(gif, &pixel, 1);
 }
 
-Status readFrame(GifFileType* gif, PackedDib& dib) {
+// Where the frame goes on one axis of the canvas: at its offset while that lies on the logical
+// screen (the canvas then grows to take in what overhangs), else at 0. An offset past the
+// screen's edge would only grow the canvas by empty space: a file of a few bytes could ask for a
+// canvas of many megapixels that way.
+int framePlace(int offset, int screenSide) {
+    return offset < screenSide ? offset : 0;
+}
+
+Status readFrame(GifFileType* gif, PackedDib& dib, int left, int top) {
     const GifImageDesc& frame = gif->Image;
     const std::size_t width = static_cast<std::size_t>(frame.Width);
     std::vector<GifPixelType> line(width);
@@ -106,7 +114,7 @@ Status readFrame(GifFileType* gif, PackedDib& dib) {
             return ErrBadData;
         if (last)
             readLastPixel(gif, line[width - 1]);
-        std::memcpy(dib.rowFromTop(frame.Top + order[i]) + frame.Left, line.data(), width);
+        std::memcpy(dib.rowFromTop(top + order[i]) + left, line.data(), width);
     }
     return 0;
 }
@@ -168,13 +176,15 @@ Status decodeGif(const std::string& path, const Limits& limits, PackedDib& out) 
     const GifImageDesc& frame = gif->Image;
     if (Status s = checkSize(frame.Width, frame.Height, limits))
         return s;
-    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, frame.Left + frame.Width);
-    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, frame.Top + frame.Height);
+    const int left = framePlace(frame.Left, gif->SWidth);
+    const int top = framePlace(frame.Top, gif->SHeight);
+    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, left + frame.Width);
+    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, top + frame.Height);
     if (Status s = out.create(width, height, 8, limits))
         return s;
     copyColourMap(frame.ColorMap ? frame.ColorMap : gif->SColorMap, out.colours());
     std::memset(out.bits(), gif->SBackGroundColor, out.rowBytes() * std::size_t(height));
-    return readFrame(gif, out);
+    return readFrame(gif, out, left, top);
 }
 
 Status gifHeader(const std::string& path, platform::BitmapInfo& out) {

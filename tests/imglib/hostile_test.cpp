@@ -152,6 +152,45 @@ TEST(Hostile, GifScreenBeyondTheLimitsIsRefusedBeforeAllocation) {
     EXPECT_EQ(lib.GIFtoDIB(dir.file("huge.gif")), ErrTooLarge);
 }
 
+// A frame that overhangs its screen grows the canvas; one placed past the screen's edge is put at
+// the edge instead, so that its offset alone cannot ask for a canvas of many megapixels.
+TEST(Hostile, GifFramePlacedFarOffItsScreenGrowsNoCanvas) {
+    const struct {
+        const char* what;
+        int screenW, screenH, left, top;
+        int width, height, atX, atY;
+    } cases[] = {
+        {"overhanging", 4, 3, 2, 2, 5, 4, 2, 2},
+        {"far off", 4, 3, 14080, 4416, 4, 3, 0, 0},
+        {"far right only", 4, 3, 9000, 1, 4, 3, 0, 1},
+        {"no screen", 0, 0, 5, 5, 3, 2, 0, 0},
+    };
+    TempDir dir;
+    imglib::Library lib;
+    for (const auto& c : cases) {
+        GifSpec spec{c.screenW,
+                     c.screenH,
+                     c.left,
+                     c.top,
+                     3,
+                     2,
+                     0,
+                     -1,
+                     false,
+                     {{0, 0, 0}, {255, 255, 255}, {9, 9, 9}, {7, 7, 7}},
+                     {1, 2, 3, 3, 2, 1}};
+        writeBytes(dir.file("placed.gif"), gifFile(spec));
+        const Handle h = lib.GIFtoDIB(dir.file("placed.gif"));
+        ASSERT_FALSE(imglib::isFailure(h)) << c.what;
+        const View v(lib, h);
+        EXPECT_EQ(v.header.biWidth, c.width) << c.what;
+        EXPECT_EQ(v.header.biHeight, c.height) << c.what;
+        EXPECT_EQ(v.index(c.atX, c.atY), 1) << c.what;
+        EXPECT_EQ(v.index(c.atX + 2, c.atY + 1), 1) << c.what;
+        lib.DeleteDIB(h);
+    }
+}
+
 TEST(Hostile, LimitsOfTheLibraryObjectApply) {
     TempDir dir;
     imglib::Library strict(imglib::Limits{100, 5000});
