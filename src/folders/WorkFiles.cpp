@@ -77,8 +77,9 @@ FileLocations locateFiles(const std::string& programFolder) {
     places.userPlugins = user.empty() ? std::string() : user + "plugins/";
     places.dataFolder = dataFolderFor(programFolder);
     const std::string parent = workFolderParent();
-    // Work folders of programs that were killed; a running program marks its own in use.
+    // Work and edit folders of programs that were killed; a running program marks its own in use.
     platform::removeStaleFolders(parent, kWorkPrefix);
+    platform::removeStaleFolders(platform::temporaryFolder(), EditFolderPrefix);
     places.workFolder = platform::makePrivateFolder(parent, kWorkPrefix);
     platform::markFolderInUse(places.workFolder);
     return places;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The name of the image window's edit folders in the temporary folder, before six random
+// characters; they are marked in use while their program runs, like the work folder.
+inline constexpr const char* EditFolderPrefix = "lumicade-edit-";
+
 // The three places of the program's files, each ending with "/".
 struct FileLocations {
     std::string programFolder; // what ships: the program, plug-ins, delivered bitmaps, manual
@@ -21,8 +25,8 @@ std::string dataFolderFor(const std::string& programFolder);
 
 // The locations for a program in programFolder: data beside the program when the user may write
 // there, else in $XDG_DATA_HOME/lumicade/ (created here); work files in a new private folder of
-// this process under $XDG_RUNTIME_DIR or the temporary folder. Throws PlatformError when no work
-// folder can be made.
+// this process under $XDG_RUNTIME_DIR or the temporary folder. Work and edit folders that killed
+// programs left are removed first. Throws PlatformError when no work folder can be made.
 FileLocations locateFiles(const std::string& programFolder);
 
 // $XDG_DATA_HOME/lumicade/ ($HOME/.local/share/lumicade/ by default); empty without either.

@@ -1,8 +1,10 @@
 #include "info/OleClient.h"
 
+#include "folders/WorkFiles.h"
 #include "platform/Dib.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Process.h"
 #include "ui/Toolkit.h"
 
@@ -16,7 +18,6 @@ namespace info {
 namespace {
 
 constexpr std::size_t kNameMax = 255; // bytes of one file name
-constexpr const char* kFolderPrefix = "lumicade-edit-";
 
 std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8;
@@ -67,7 +68,9 @@ bool bitmapComplete(std::span<const std::uint8_t> b) {
 // The paint program outlives this one and may still save into the folder: a small watcher of
 // its own removes the folder once that program has ended (an ended program nobody reaps counts).
 void removeFolderAfter(int pid, const std::string& folder) {
-    const char* script = "while s=$(cat \"/proc/$1/stat\" 2>/dev/null); do"
+    // The watcher holds the folder's in-use mark (util-linux flock) for the program it waits on.
+    const char* script = "[ -d \"${2%/}\" ] && exec 9<\"${2%/}\" && flock -s 9 2>/dev/null;"
+                         " while s=$(cat \"/proc/$1/stat\" 2>/dev/null); do"
                          " case ${s##*)} in \" Z\"*) break ;; esac; sleep 1; done;"
                          " rm -rf -- \"${2%/}\""; // no trailing "/": a link there is not followed
     platform::ChildProcess::start({"/bin/sh", "-c", script, "sh", std::to_string(pid), folder});
@@ -89,7 +92,8 @@ std::string objectFileName(const std::string& title) {
 
 bool createObject(EditState& st, OleClient& c, const PaintProgram& program,
                   const std::string& templateFile, const std::string& title) {
-    c.folder = platform::makePrivateFolder(kFolderPrefix);
+    c.folder = platform::makePrivateFolder(EditFolderPrefix);
+    platform::markFolderInUse(c.folder); // the next start removes it only once this one has gone
     c.hasObject = true;
     c.file = c.folder + objectFileName(title);
     platform::copyFile(templateFile, c.file);

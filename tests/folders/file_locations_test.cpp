@@ -4,7 +4,9 @@
 #include "folders/FolderScan.h"
 #include "folders/WorkFiles.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -109,6 +111,29 @@ TEST(FileLocations, WithoutARuntimeFolderWorkFilesGoUnderTheTemporaryFolder) {
     const FileLocations places = locateFiles(tree.folder("prog") + "/");
     EXPECT_EQ(places.workFolder.rfind(tmp + "/lumicade-", 0), 0u) << places.workFolder;
     removeWorkFolder(makeWorkFiles(places));
+}
+
+// An edit folder a killed program left in the temporary folder goes at the next start; one whose
+// program still runs stays.
+TEST(FileLocations, EditFoldersOfKilledProgramsGoAtTheNextStart) {
+    TempTree tree;
+    const std::string tmp = tree.folder("tmp");
+    const auto editFolder = [&](const std::string& name) {
+        const std::string path = tree.folder("tmp/" + name);
+        std::ofstream(path + "/picture.bmp") << "BM";
+        const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(path, hourAgo);
+        return path;
+    };
+    const std::string left = editFolder(std::string(EditFolderPrefix) + "Ab12Cd");
+    const std::string running = editFolder(std::string(EditFolderPrefix) + "Run123");
+    platform::markFolderInUse(running);
+    const EnvironmentScope env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp}});
+    const FileLocations places = locateFiles(tree.folder("prog") + "/");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(running + "/picture.bmp"));
+    removeWorkFolder(makeWorkFiles(places));
+    platform::removeFolderTree(running);
 }
 
 // A runtime or temporary folder that others may write (or a link to one) could redirect the work
