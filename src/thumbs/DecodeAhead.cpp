@@ -70,6 +70,13 @@ void returnLargeDecode(std::size_t admitted) {
         platform::returnFreeMemory();
 }
 
+// What the page gets for a file given up at its time limit: a decode too costly to make.
+DecodeResult timedOut() {
+    DecodeResult r;
+    r.picture.status = imglib::ErrTooLarge;
+    return r;
+}
+
 bool recordedAsFailure(std::uint32_t status) {
     return status == imglib::ErrBadData || status == imglib::ErrUnsupported;
 }
@@ -120,8 +127,8 @@ std::size_t DecodeAhead::budgetFor(std::uint64_t availableBytes) {
 }
 
 DecodeAhead::DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
-                         std::size_t budgetBytes)
-    : lib_(lib), cache_(std::move(cache)), budget_(budgetBytes) {
+                         std::size_t budgetBytes, TimeLimits limits)
+    : lib_(lib), cache_(std::move(cache)), budget_(budgetBytes), limits_(limits) {
     for (unsigned i = 0; i < workers; ++i)
         threads_.emplace_back([this] { work(); });
 }
@@ -149,6 +156,7 @@ void DecodeAhead::drop(std::unordered_map<std::string, Entry>::iterator it) {
 void DecodeAhead::plan(const std::vector<DecodeJob>& jobs) {
     {
         std::lock_guard lock(mutex_);
+        pageDeadline_ = Clock::now() + limits_.page;
         std::unordered_map<std::string, const DecodeJob*> next;
         for (const DecodeJob& job : jobs)
             next.emplace(job.path, &job);
@@ -251,6 +259,7 @@ bool DecodeAhead::runNext(std::unique_lock<std::mutex>& lock, bool forPage) {
     if (it == entries_.end() || it->second.stage != Stage::Queued)
         return true;
     it->second.stage = Stage::Running;
+    it->second.started = Clock::now();
     const DecodeJob job = it->second.job;
     lock.unlock();
     std::size_t admitted = 0;
@@ -295,24 +304,10 @@ DecodeResult DecodeAhead::take(const DecodeJob& job) {
             it = entries_.end();
         }
         if (it != entries_.end() && it->second.stage == Stage::Running) {
-            waitingFor_ = job.path;
-            changed_.notify_all();
-            const auto running = [&] {
-                const auto e = entries_.find(job.path);
-                return e != entries_.end() && e->second.stage == Stage::Running;
-            };
-            // Meanwhile this thread decodes what is queued next, as a worker does: with few
-            // workers the page would otherwise wait for each file in turn while a core idles.
-            bool help = true;
-            while (running()) {
-                if (help && !queue_.empty())
-                    help = runNext(lock, true);
-                else
-                    changed_.wait(lock, [&] { return !running() || (help && !queue_.empty()); });
+            if (!waitWhileRunning(lock, job.path)) {
+                drop(entries_.find(job.path)); // its picture is thrown away when it comes
+                return timedOut();
             }
-            waitingFor_.clear();
-            pageWaits_ = false; // the decode may have been dropped while it waited for room
-            changed_.notify_all();
             it = entries_.find(job.path);
         }
         if (it != entries_.end() && it->second.stage == Stage::Done) {
@@ -323,9 +318,40 @@ DecodeResult DecodeAhead::take(const DecodeJob& job) {
         if (it != entries_.end())
             entries_.erase(it); // a queued one is skipped by the workers from now on
     }
-    if (!result || result->stamp != stampOf(job.path))
+    if (!result || result->stamp != stampOf(job.path)) {
+        if (!pageTimeLeft())
+            return timedOut();
         result = decodeHere(job);
+    }
     return std::move(*result);
+}
+
+bool DecodeAhead::waitWhileRunning(std::unique_lock<std::mutex>& lock, const std::string& path) {
+    waitingFor_ = path;
+    changed_.notify_all();
+    const auto running = [&] {
+        const auto e = entries_.find(path);
+        return e != entries_.end() && e->second.stage == Stage::Running;
+    };
+    const auto deadline = [&] {
+        return std::min(entries_.find(path)->second.started + limits_.file, pageDeadline_);
+    };
+    // Meanwhile this thread decodes what is queued next, as a worker does: with few workers the
+    // page would otherwise wait for each file in turn while a core idles.
+    bool help = true;
+    bool inTime = true;
+    while (running() && (inTime = Clock::now() < deadline())) {
+        help = help && pageTimeLeft();
+        if (help && !queue_.empty())
+            help = runNext(lock, true);
+        else
+            changed_.wait_until(lock, deadline(),
+                                [&] { return !running() || (help && !queue_.empty()); });
+    }
+    waitingFor_.clear();
+    pageWaits_ = false; // the decode may have been dropped while it waited for room
+    changed_.notify_all();
+    return inTime || !running();
 }
 
 } // namespace thumbs

@@ -7,6 +7,7 @@
 #include "imaging/ThumbDecode.h"
 #include "thumbs/ThumbCache.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,15 @@ struct DecodeResult {
 DecodeResult produceThumbnail(imglib::Library& lib, const ThumbCache& cache, const DecodeJob& job,
                               const imaging::Admit& admit = {});
 
+// How long the page waits: for one file from the start of its decode, and for the files of a
+// page from its plan. A decode that cannot be stopped runs on, its late picture thrown away; the
+// page's own decodes (it decodes queued files while it waits) end before it goes on, and it
+// starts none once its time is spent. A file given up shows as undecodable.
+struct TimeLimits {
+    std::chrono::milliseconds file{10'000};
+    std::chrono::milliseconds page{30'000};
+};
+
 class DecodeAhead {
 public:
     // Pictures waiting to be drawn and decodes under way (their pictures and what the decoder
@@ -54,29 +64,32 @@ public:
     static std::size_t budgetFor(std::uint64_t availableBytes);
 
     DecodeAhead(imglib::Library& lib, ThumbCache cache, unsigned workers,
-                std::size_t budgetBytes = DefaultBudget);
+                std::size_t budgetBytes = DefaultBudget, TimeLimits limits = {});
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-    // The jobs wanted from now on, in the order they will be taken. Queued jobs and pictures not
-    // among them are dropped; decodes under way that are not are thrown away when they end.
+    // The jobs wanted from now on, in the order they will be taken, for a page whose time starts
+    // now. Queued jobs and pictures not among them are dropped; decodes under way that are not
+    // are thrown away when they end.
     void plan(const std::vector<DecodeJob>& jobs);
 
     // The picture of the job, of the file as it is now: a finished one, else the one under way
     // (decoding queued jobs on this thread until it ends), else decoded on this thread. A picture
-    // of a file that has changed since is decoded again.
+    // of a file that has changed since is decoded again. Past the limits, a failure instead.
     DecodeResult take(const DecodeJob& job);
 
     const ThumbCache& cache() const { return cache_; }
     unsigned workers() const { return unsigned(threads_.size()); }
 
 private:
+    using Clock = std::chrono::steady_clock;
     enum class Stage { Queued, Running, Done };
     struct Entry {
         DecodeJob job;
         Stage stage = Stage::Queued;
-        bool dropped = false; // left out of the plan while running
+        Clock::time_point started; // while Running
+        bool dropped = false;      // left out of the plan while running
         std::size_t bytes = 0;
         DecodeResult result;
     };
@@ -93,10 +106,16 @@ private:
     DecodeResult decodeHere(const DecodeJob& job);
     void drop(std::unordered_map<std::string, Entry>::iterator it);
     bool wanted(const std::string& path) const;
+    // Waits while the job's entry runs, decoding queued jobs meanwhile; false when the entry's
+    // or the page's time ran out first.
+    bool waitWhileRunning(std::unique_lock<std::mutex>& lock, const std::string& path);
+    bool pageTimeLeft() const { return Clock::now() < pageDeadline_; }
 
     imglib::Library& lib_;
     const ThumbCache cache_;
     const std::size_t budget_;
+    const TimeLimits limits_;
+    Clock::time_point pageDeadline_ = Clock::time_point::max();
     std::mutex mutex_;
     std::condition_variable changed_; // queue, budget or a decode's end
     std::deque<std::string> queue_;

@@ -4,7 +4,12 @@
 #include "thumbs/DecodeAhead.h"
 #include "thumbs/ThumbPage.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace thumbstest {
 namespace {
@@ -127,6 +132,45 @@ TEST_F(DecodeAheadTest, ABudgetBelowEveryDecodeStillGivesEveryPicture) {
             ASSERT_EQ(r.picture.status, 0u) << i;
             EXPECT_EQ(r.picture.fileHeader.biWidth, 640 + 8 * i);
         }
+    }
+}
+
+// A decode that cannot be stopped (a named pipe that is held open with nothing written) is given
+// up at its limit: the page gets a failure for it and goes on with its other files; the stuck
+// decode's end is thrown away.
+TEST_F(DecodeAheadTest, ADecodePastItsTimeLimitIsGivenUpAndThePageGoesOn) {
+    writeJpeg("good.jpg", 0x00FF00, 64, 48);
+    const std::string pipe = images.folder() + "stuck.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const thumbs::DecodeJob stuck{pipe, 2, 80, 70};
+    const thumbs::DecodeJob good{images.folder() + "good.jpg", 2, 80, 70};
+    const thumbs::TimeLimits limits{std::chrono::milliseconds(0), std::chrono::hours(1)};
+    thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), 1,
+                              thumbs::DecodeAhead::DefaultBudget, limits);
+    ahead.plan({stuck, good});
+    // A writer can open the pipe once the worker's decode has it open for reading.
+    int writer = -1;
+    while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ahead.take(stuck).picture.status, imglib::ErrTooLarge);
+    EXPECT_EQ(ahead.take(good).picture.status, 0u);
+    ::close(writer);
+}
+
+// Once the page's time is spent it decodes nothing more itself.
+TEST_F(DecodeAheadTest, APageWhoseTimeIsSpentDecodesNoMore) {
+    writeJpeg("a.jpg", 0x0000FF, 64, 48);
+    const thumbs::DecodeJob job{images.folder() + "a.jpg", 2, 80, 70};
+    const struct {
+        std::chrono::milliseconds page;
+        std::uint32_t status;
+    } cases[] = {{std::chrono::hours(1), 0u}, {std::chrono::milliseconds(0), imglib::ErrTooLarge}};
+    for (const auto& c : cases) {
+        thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), 0,
+                                  thumbs::DecodeAhead::DefaultBudget,
+                                  {std::chrono::hours(1), c.page});
+        ahead.plan({job});
+        EXPECT_EQ(ahead.take(job).picture.status, c.status) << c.page.count();
     }
 }
 
