@@ -1,8 +1,10 @@
 #include "imglib/ColourProfile.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <lcms2.h>
 #include <list>
@@ -13,9 +15,12 @@
 namespace imglib::colour {
 
 struct Transform {
-    cmsHTRANSFORM handle = nullptr;
+    cmsHTRANSFORM handle = nullptr; // none for grey levels, which go through the table
     std::size_t inBytes = 0;
     std::size_t outBytes = 0;
+    // Grey levels: the first `tabled` samples of each pixel looked up, the others kept.
+    std::array<std::uint8_t, 256> table{};
+    std::size_t tabled = 0;
 
     Transform() = default;
     Transform(const Transform&) = delete;
@@ -55,6 +60,10 @@ LayoutInfo infoOf(Layout layout) {
         return {TYPE_RGB_8, cmsSigRgbData, 3};
     case Layout::Rgba:
         return {TYPE_RGBA_8, cmsSigRgbData, 4};
+    case Layout::MonoRgb:
+        return {TYPE_RGB_8, cmsSigRgbData, 3};
+    case Layout::MonoRgba:
+        return {TYPE_RGBA_8, cmsSigRgbData, 4};
     case Layout::Bgrx:
         return {TYPE_BGRA_8, cmsSigRgbData, 4};
     case Layout::Grey:
@@ -71,7 +80,16 @@ LayoutInfo infoOf(Layout layout) {
 
 bool outputLayout(Layout l) {
     return l == Layout::Bgr || l == Layout::Rgb || l == Layout::Rgba || l == Layout::Bgrx ||
-           l == Layout::Grey;
+           l == Layout::Grey || l == Layout::MonoRgb || l == Layout::MonoRgba;
+}
+
+bool mono(Layout l) {
+    return l == Layout::MonoRgb || l == Layout::MonoRgba;
+}
+
+// Layouts whose profiles are grey ones.
+bool greyKind(Layout l) {
+    return l == Layout::Grey || mono(l);
 }
 
 // sRGB's tone curve as an ICC parametric curve of type 4.
@@ -82,7 +100,7 @@ cmsToneCurve* srgbCurve() {
 
 // What the converted samples are in: sRGB, or a grey on sRGB's tone curve.
 Profile outputProfile(Layout out) {
-    if (out != Layout::Grey)
+    if (!greyKind(out))
         return Profile(cmsCreate_sRGBProfile());
     cmsToneCurve* curve = srgbCurve();
     Profile p(curve ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : nullptr);
@@ -125,12 +143,41 @@ bool nearlyIdentity(const Transform& t, const LayoutInfo& info) {
     return true;
 }
 
+// Grey levels from a grey profile into sRGB's grey, as a table of every level: without lcms2's
+// coarse 8-bit curves (levels off in steep dark tones) and at the cost of a look-up. Null when
+// lcms2 refuses it or it changes nothing.
+std::shared_ptr<const Transform> greyTable(const Profile& source, std::size_t pixelBytes) {
+    const Profile target = outputProfile(Layout::Grey);
+    if (!target || cmsGetColorSpace(source.get()) != cmsSigGrayData)
+        return nullptr;
+    const cmsHTRANSFORM h = cmsCreateTransform(source.get(), TYPE_GRAY_8, target.get(), TYPE_GRAY_8,
+                                               INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
+    if (!h)
+        return nullptr;
+    auto t = std::make_shared<Transform>();
+    std::array<std::uint8_t, 256> levels;
+    for (int v = 0; v < 256; ++v)
+        levels[std::size_t(v)] = std::uint8_t(v);
+    cmsDoTransform(h, levels.data(), t->table.data(), 256);
+    cmsDeleteTransform(h);
+    bool same = true;
+    for (int v = 0; v < 256; ++v)
+        same = same && std::abs(int(t->table[std::size_t(v)]) - v) <= 1;
+    if (same)
+        return nullptr;
+    t->inBytes = t->outBytes = pixelBytes;
+    t->tabled = std::min<std::size_t>(pixelBytes, 3);
+    return t;
+}
+
 // The transform from `source` (or into `target`, for the display) between the layouts; null when
 // lcms2 refuses it, the profiles do not fit the layouts, or it would change nothing.
 std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, Layout in,
                                                Layout out) {
     if (!source || !target || !outputLayout(out))
         return nullptr;
+    if (greyKind(in) && in == out && cmsGetColorSpace(source.get()) == cmsSigGrayData)
+        return greyTable(source, infoOf(in).bytes);
     const LayoutInfo from = infoOf(in);
     const LayoutInfo to = infoOf(out);
     if (cmsGetColorSpace(source.get()) != from.space || cmsGetColorSpace(target.get()) != to.space)
@@ -140,8 +187,6 @@ std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, L
         flags |= cmsFLAGS_COPY_ALPHA;
     if (in == Layout::Lab) // the coarse table lcms2 would make of it is levels off
         flags |= cmsFLAGS_HIGHRESPRECALC;
-    if (in == Layout::Grey) // its 8-bit curves are levels off in steep dark tones
-        flags |= cmsFLAGS_NOOPTIMIZE;
     auto t = std::make_shared<Transform>();
     t->handle = cmsCreateTransform(source.get(), from.format, target.get(), to.format,
                                    INTENT_PERCEPTUAL, flags);
@@ -208,7 +253,7 @@ Profile rgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cms
     if (!curve)
         return nullptr;
     Profile p;
-    if (layout == Layout::Grey) {
+    if (greyKind(layout)) {
         p.reset(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     } else {
         cmsToneCurve* curves[3] = {curve, curve, curve};
@@ -267,11 +312,6 @@ bool nearSrgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& p) {
     const cmsCIExyYTRIPLE& srgb = KnownPrimaries[0].rgb;
     return near(white, D65) && near(p.Red, srgb.Red) && near(p.Green, srgb.Green) &&
            near(p.Blue, srgb.Blue);
-}
-
-void convertBand(const Transform& t, std::uint8_t* const* rows, std::size_t count, int width) {
-    for (std::size_t i = 0; i < count; ++i)
-        cmsDoTransform(t.handle, rows[i], rows[i], cmsUInt32Number(width));
 }
 
 unsigned helperCount() {
@@ -347,8 +387,18 @@ Conversion Conversion::toDisplay(std::span<const std::uint8_t> profile, Layout l
 }
 
 void Conversion::convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) const {
-    if (transform_ && count > 0)
-        cmsDoTransform(transform_->handle, src, dst, cmsUInt32Number(count));
+    if (!transform_ || count == 0)
+        return;
+    const Transform& t = *transform_;
+    if (t.handle) {
+        cmsDoTransform(t.handle, src, dst, cmsUInt32Number(count));
+        return;
+    }
+    if (src != dst)
+        std::memcpy(dst, src, count * t.inBytes);
+    for (std::size_t i = 0; i < count; ++i, dst += t.inBytes)
+        for (std::size_t c = 0; c < t.tabled; ++c)
+            dst[c] = t.table[dst[c]];
 }
 
 void Conversion::convertRows(std::uint8_t* first, std::ptrdiff_t stride, int rows,
@@ -383,8 +433,7 @@ RowPipeline::RowPipeline(Conversion conversion, int width, int height)
         return;
     helpers_ = std::make_unique<Helpers>();
     Helpers& h = *helpers_;
-    const std::shared_ptr<const Transform> t = conversion_.transform_;
-    const auto work = [&h, t, width] {
+    const auto work = [&h, c = conversion_, width] {
         std::unique_lock lock(h.mutex);
         for (;;) {
             h.wake.wait(lock, [&h] { return h.ending || !h.bands.empty(); });
@@ -393,7 +442,8 @@ RowPipeline::RowPipeline(Conversion conversion, int width, int height)
             const std::vector<std::uint8_t*> band = std::move(h.bands.front());
             h.bands.pop_front();
             lock.unlock();
-            convertBand(*t, band.data(), band.size(), width);
+            for (std::uint8_t* row : band)
+                c.convert(row, std::size_t(width));
             lock.lock();
         }
     };

@@ -19,6 +19,8 @@ enum class Layout {
     Rgba,         // alpha passes through untouched
     Bgrx,         // colour table entries and 32-bit surfaces: the fourth byte passes through
     Grey,         // stays grey, on the sRGB tone curve
+    MonoRgb,      // a grey picture decoded as Rgb or Rgba (each pixel's three alike): a grey
+    MonoRgba,     // profile turns every colour sample as a grey level, a colour one as Rgb(a)
     Cmyk,         // input only
     CmykInverted, // input only: 255 is no ink (Adobe's JPEGs)
     Lab,          // input only: CIE L*a*b* (D50), a and b offset by 128
@@ -65,7 +67,6 @@ public:
     void convertRows(std::uint8_t* first, std::ptrdiff_t stride, int rows, int width) const;
 
 private:
-    friend class RowPipeline;
     explicit Conversion(std::shared_ptr<const Transform> t) : transform_(std::move(t)) {}
 
     std::shared_ptr<const Transform> transform_;

@@ -119,10 +119,14 @@ void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, 
     }
 }
 
-// The conversion to sRGB of the picture's colour: its ICC profile, else its code points.
+// The conversion to sRGB of the picture's colour: its ICC profile, else its code points. A
+// monochrome picture's RGB samples take a grey profile.
 imglib::colour::Conversion colourOf(const avifImage* image, int channels) {
     using imglib::colour::Conversion;
-    const auto layout = channels == 4 ? imglib::colour::Layout::Rgba : imglib::colour::Layout::Rgb;
+    using imglib::colour::Layout;
+    const bool mono = image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400;
+    const Layout layout = channels == 4 ? (mono ? Layout::MonoRgba : Layout::Rgba)
+                                        : (mono ? Layout::MonoRgb : Layout::Rgb);
     if (image->icc.size > 0)
         return Conversion::fromIcc({image->icc.data, image->icc.size}, layout);
     return Conversion::fromCodePoints(image->colorPrimaries, image->transferCharacteristics,

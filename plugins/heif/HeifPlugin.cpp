@@ -127,6 +127,24 @@ imglib::colour::Conversion colourOf(const heif_image_handle* h, imglib::colour::
     }
 }
 
+// The layout of decoded samples for the profile of `colour`: samples with only grey in them take a
+// grey ICC profile as grey samples would (libheif does not tell whether a picture was coded
+// monochrome).
+imglib::colour::Layout layoutOf(const heif_image_handle* colour, const std::uint8_t* plane,
+                                int stride, int w, int h, int channels) {
+    using imglib::colour::Layout;
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(colour);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+        return channels == 4 ? Layout::Rgba : Layout::Rgb;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* p = plane + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < w; ++x, p += channels)
+            if (p[0] != p[1] || p[1] != p[2])
+                return channels == 4 ? Layout::Rgba : Layout::Rgb;
+    }
+    return channels == 4 ? Layout::MonoRgba : Layout::MonoRgb;
+}
+
 // Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA, in sRGB from
 // the colour of `colour` (the primary's where a thumbnail has none of its own).
 std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* colour,
@@ -154,10 +172,11 @@ std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* c
     const int channels = alpha ? 4 : 3;
     if (plane == nullptr || stride < w * channels)
         return PLUGIN_ERR_CORRUPT;
-    const auto layout = alpha ? imglib::colour::Layout::Rgba : imglib::colour::Layout::Rgb;
     const bool own =
         heif_image_handle_get_color_profile_type(h) != heif_color_profile_type_not_present;
-    colourOf(own ? h : colour, layout).convertRows(plane, stride, ht, w);
+    const heif_image_handle* source = own ? h : colour;
+    colourOf(source, layoutOf(source, plane, stride, w, ht, channels))
+        .convertRows(plane, stride, ht, w);
     if (!pic.create(w, ht, 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
     putRgbRows(pic, plane, std::size_t(stride), channels);

@@ -153,13 +153,16 @@ void putPixels(void* opaque, std::size_t x, std::size_t y, std::size_t count, co
 }
 
 // Asks libjxl for sRGB samples, which it gives for pictures coded in its own colour space; the
-// samples of others are in the file's profile, converted to sRGB here.
+// samples of others are in the file's profile, converted to sRGB here. Grey pictures come as
+// RGBA samples whose three colours are alike, so that a grey profile applies to each.
 imglib::colour::Conversion colourOf(JxlDecoder* d) {
     JxlBasicInfo b;
     if (JxlDecoderGetBasicInfo(d, &b) != JXL_DEC_SUCCESS)
         return {};
+    const bool grey = b.num_color_channels == 1;
+    const auto layout = grey ? imglib::colour::Layout::MonoRgba : imglib::colour::Layout::Rgba;
     JxlColorEncoding srgb{};
-    srgb.color_space = b.num_color_channels == 1 ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+    srgb.color_space = grey ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
     srgb.white_point = JXL_WHITE_POINT_D65;
     srgb.primaries = JXL_PRIMARIES_SRGB;
     srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
@@ -169,11 +172,11 @@ imglib::colour::Conversion colourOf(JxlDecoder* d) {
     JxlColorEncoding coded{};
     if (JxlDecoderGetColorAsEncodedProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &coded) ==
             JXL_DEC_SUCCESS &&
-        coded.color_space == JXL_COLOR_SPACE_RGB && coded.primaries == JXL_PRIMARIES_SRGB &&
+        (coded.color_space == JXL_COLOR_SPACE_GRAY ||
+         (coded.color_space == JXL_COLOR_SPACE_RGB && coded.primaries == JXL_PRIMARIES_SRGB)) &&
         coded.white_point == JXL_WHITE_POINT_D65 &&
         coded.transfer_function == JXL_TRANSFER_FUNCTION_GAMMA && coded.gamma > 0)
-        return imglib::colour::Conversion::fromGamma(1 / coded.gamma, nullptr,
-                                                     imglib::colour::Layout::Rgba);
+        return imglib::colour::Conversion::fromGamma(1 / coded.gamma, nullptr, layout);
     std::size_t size = 0;
     if (JxlDecoderGetICCProfileSize(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
             JXL_DEC_SUCCESS ||
@@ -183,7 +186,7 @@ imglib::colour::Conversion colourOf(JxlDecoder* d) {
     if (JxlDecoderGetColorAsICCProfile(d, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, icc.data(),
                                        size) != JXL_DEC_SUCCESS)
         return {};
-    return imglib::colour::Conversion::fromIcc(icc, imglib::colour::Layout::Rgba);
+    return imglib::colour::Conversion::fromIcc(icc, layout);
 }
 
 // Decodes the first frame into pic at 1:step (every step-th pixel of every step-th row): whole

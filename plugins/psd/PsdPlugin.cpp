@@ -6,6 +6,7 @@
 #include "common/Plugin.h"
 #include "psd/PsdColours.h"
 
+#include <array>
 #include <cstring>
 
 namespace plugin {
@@ -263,7 +264,17 @@ void setColours(const Header& h, Picture& pic) {
         for (int i = 0; i < 256; ++i)
             pic.setColour(i, h.palette[i], h.palette[256 + i], h.palette[512 + i]);
     } else if (h.outBits() == 8) {
-        pic.setGreyColours();
+        // Grey documents' levels through their grey profile; 32-bit ones hold linear light.
+        std::array<std::uint8_t, 256> levels;
+        for (int i = 0; i < 256; ++i)
+            levels[std::size_t(i)] = std::uint8_t(i);
+        if (h.mode == Grey && h.depth != 32)
+            imglib::colour::Conversion::fromIcc({h.icc.data, h.icc.size},
+                                                imglib::colour::Layout::Grey)
+                .convert(levels.data(), levels.size());
+        for (int i = 0; i < 256; ++i)
+            pic.setColour(i, levels[std::size_t(i)], levels[std::size_t(i)],
+                          levels[std::size_t(i)]);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "tiff/SamplePath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace plugin::tiff {
 
@@ -21,6 +23,7 @@ struct Layout {
     bool premultiplied = false;
     double low = 0, high = 1;          // the range of floating-point samples
     std::vector<std::uint8_t> palette; // blue, green, red for each index
+    std::span<const std::uint8_t> icc; // the embedded profile, held by libtiff
 
     bool floating() const { return format == SAMPLEFORMAT_IEEEFP; }
 };
@@ -96,15 +99,21 @@ std::optional<Layout> layoutOf(TIFF* t) {
     if (lab && ((l.bits != 8 && l.bits != 16) || l.floating()))
         return std::nullopt;
     // The first extra sample is alpha when it says so; an unspecified one of RGB counts as
-    // premultiplied alpha, as libtiff takes it.
-    if (extra > 0 && info != nullptr && l.samples > l.colours && l.colours != 4 && !lab) {
+    // premultiplied alpha, as libtiff takes it. Colours that are not stored as display values
+    // (inks, L*a*b*) are laid on white once converted, as if their alpha were not premultiplied.
+    if (extra > 0 && info != nullptr && l.samples > l.colours) {
         const bool unspecified = info[0] == EXTRASAMPLE_UNSPECIFIED;
+        const bool display = l.colours != 4 && !lab;
         if (info[0] == EXTRASAMPLE_ASSOCALPHA || info[0] == EXTRASAMPLE_UNASSALPHA ||
-            (unspecified && l.colours == 3)) {
+            (unspecified && l.colours == 3 && display)) {
             l.alpha = l.colours;
-            l.premultiplied = info[0] != EXTRASAMPLE_UNASSALPHA;
+            l.premultiplied = info[0] != EXTRASAMPLE_UNASSALPHA && display;
         }
     }
+    std::uint32_t iccBytes = 0;
+    const void* icc = nullptr;
+    if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccBytes, &icc) && icc != nullptr)
+        l.icc = {static_cast<const std::uint8_t*>(icc), iccBytes};
     if (l.photometric == PHOTOMETRIC_PALETTE && !readPalette(t, l))
         return std::nullopt;
     // L*a*b* relative to another white than ICC's D50 stays with libtiff, which adapts it.
@@ -242,13 +251,24 @@ std::uint8_t onWhite(unsigned v, unsigned a, bool premultiplied) {
 }
 
 // One stored row: the sample rows of its planes (one plane when contiguous) into blue, green,
-// red. CIE L*a*b* samples are converted to sRGB through lcms2.
+// red, laid on white where there is alpha. CIE L*a*b* samples, inks with a CMYK profile and grey
+// with a grey profile are converted to sRGB through lcms2; inks without one by the naive formula.
 class RowConverter {
 public:
     RowConverter(const Layout& l, std::uint32_t width)
         : l_(l), width_(width), values_(std::size_t(width) * std::size_t(l.colours + 1)) {
+        using imglib::colour::Conversion;
+        namespace colour = imglib::colour;
         if (l.photometric == PHOTOMETRIC_CIELAB || l.photometric == PHOTOMETRIC_ICCLAB)
-            lab_ = imglib::colour::Conversion::fromLab(imglib::colour::Layout::Bgr);
+            lab_ = Conversion::fromLab(colour::Layout::Bgr);
+        if (l.photometric == PHOTOMETRIC_SEPARATED)
+            inks_ = Conversion::fromIcc(l.icc, colour::Layout::Cmyk, colour::Layout::Bgr);
+        if (inks_)
+            inkRow_.resize(4 * std::size_t(width));
+        for (int v = 0; v < 256; ++v)
+            greyLevels_[std::size_t(v)] = std::uint8_t(v);
+        if (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE)
+            Conversion::fromIcc(l.icc, colour::Layout::Grey).convert(greyLevels_.data(), 256);
     }
 
     void convert(const std::uint8_t* const* planes, std::uint8_t* bgr) {
@@ -258,7 +278,7 @@ public:
             const std::size_t first = l_.separate ? 0 : std::size_t(c);
             const std::size_t step = l_.separate ? 1 : l_.samples;
             std::uint16_t* values = values_.data() + std::size_t(c) * width_;
-            if (lab_)
+            if (lab_ && c < l_.colours)
                 labChannel(l_, row, first, step, width_,
                            c > 0 && l_.photometric == PHOTOMETRIC_CIELAB, values);
             else
@@ -267,12 +287,17 @@ public:
         for (std::uint32_t x = 0; x < width_; ++x)
             pixel(x, bgr + 3 * std::size_t(x));
         lab_.convert(bgr, width_);
+        inks_.convert(inkRow_.data(), bgr, width_);
+        if (l_.alpha >= 0)
+            for (std::uint32_t x = 0; x < width_; ++x)
+                for (int c = 0; c < 3; ++c)
+                    bgr[3 * x + c] = onWhite(bgr[3 * x + c], value(l_.alpha, x), l_.premultiplied);
     }
 
 private:
     unsigned value(int c, std::uint32_t x) const { return values_[std::size_t(c) * width_ + x]; }
 
-    void pixel(std::uint32_t x, std::uint8_t* bgr) const {
+    void pixel(std::uint32_t x, std::uint8_t* bgr) {
         unsigned b = 0, g = 0, r = 0;
         switch (l_.photometric) {
         case PHOTOMETRIC_PALETTE: {
@@ -291,6 +316,11 @@ private:
             return;
         case PHOTOMETRIC_SEPARATED: {
             // Ink amounts: 255 is full ink.
+            if (inks_) {
+                for (int c = 0; c < 4; ++c)
+                    inkRow_[4 * std::size_t(x) + std::size_t(c)] = std::uint8_t(value(c, x));
+                return;
+            }
             const unsigned k = 255 - value(3, x);
             r = ((255 - value(0, x)) * k + 127) / 255;
             g = ((255 - value(1, x)) * k + 127) / 255;
@@ -298,14 +328,9 @@ private:
             break;
         }
         default:
-            r = g = b = l_.photometric == PHOTOMETRIC_MINISWHITE ? 255 - value(0, x) : value(0, x);
+            r = g = b = greyLevels_[l_.photometric == PHOTOMETRIC_MINISWHITE ? 255 - value(0, x)
+                                                                             : value(0, x)];
             break;
-        }
-        if (l_.alpha >= 0) {
-            const unsigned a = value(l_.alpha, x);
-            b = onWhite(b, a, l_.premultiplied);
-            g = onWhite(g, a, l_.premultiplied);
-            r = onWhite(r, a, l_.premultiplied);
         }
         bgr[0] = std::uint8_t(b), bgr[1] = std::uint8_t(g), bgr[2] = std::uint8_t(r);
     }
@@ -314,6 +339,9 @@ private:
     std::uint32_t width_;
     std::vector<std::uint16_t> values_;
     imglib::colour::Conversion lab_;
+    imglib::colour::Conversion inks_;          // of the file's CMYK profile
+    std::vector<std::uint8_t> inkRow_;         // the inks of a row, for inks_
+    std::array<std::uint8_t, 256> greyLevels_; // through the file's grey profile
 };
 
 // The sample rows of a band of stored rows, plane by plane.

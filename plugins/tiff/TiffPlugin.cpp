@@ -41,8 +41,8 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     return PLUGIN_OK;
 }
 
-// The conversion to sRGB of the ICC profile of an RGB picture (grey, ink and L*a*b* samples are
-// not RGB, whatever the profile says).
+// The conversion to sRGB of the ICC profile of an RGB picture (grey and inks go through their
+// profiles as their samples are read; L*a*b* samples are not RGB, whatever the profile says).
 imglib::colour::Conversion fileColour(TIFF* t) {
     std::uint16_t photometric = 0;
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);

@@ -320,6 +320,21 @@ std::vector<Layout> layouts() {
         l.tolerance = 2;
         out.push_back(l);
     }
+    {
+        Layout l{"CMYK with unassociated alpha, on white", 8, SAMPLEFORMAT_UINT,
+                 PHOTOMETRIC_SEPARATED, 5};
+        l.extra = {EXTRASAMPLE_UNASSALPHA};
+        l.sample = ramps(8);
+        l.colour = [](int x, int y) {
+            const auto left = [&](int c) { return 1 - ramp(x, y, c, 8) / 255; };
+            const double a = ramp(x, y, 4, 8) / 255;
+            const auto onWhite = [&](double v) { return 255 * (v * a + 1 - a); };
+            return Rgb{onWhite(left(0) * left(3)), onWhite(left(1) * left(3)),
+                       onWhite(left(2) * left(3))};
+        };
+        l.tolerance = 2;
+        out.push_back(l);
+    }
     for (const std::uint16_t bits : {8, 16}) {
         Layout l{"grey with unassociated alpha, on white", bits, SAMPLEFORMAT_UINT,
                  PHOTOMETRIC_MINISBLACK, 2};
