@@ -1,5 +1,7 @@
 #include "imglib/ColourProfile.h"
 
+#include "imglib/ColourProfileShaper.h"
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -9,6 +11,8 @@
 #include <lcms2.h>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +25,7 @@ struct Transform {
     // Grey levels: the first `tabled` samples of each pixel looked up, the others kept.
     std::array<std::uint8_t, 256> table{};
     std::size_t tabled = 0;
+    std::unique_ptr<Shaper> shaper; // between matrix-shaper profiles, in place of the handle
 
     Transform() = default;
     Transform(const Transform&) = delete;
@@ -76,6 +81,24 @@ LayoutInfo infoOf(Layout layout) {
         return {TYPE_Lab_8, cmsSigLabData, 3};
     }
     return {TYPE_RGB_8, cmsSigRgbData, 3};
+}
+
+// The places of the colours in layouts of RGB samples.
+std::optional<RgbPlaces> rgbPlaces(Layout l) {
+    switch (l) {
+    case Layout::Bgr:
+        return RgbPlaces{3, 2, 1, 0};
+    case Layout::Rgb:
+    case Layout::MonoRgb:
+        return RgbPlaces{3, 0, 1, 2};
+    case Layout::Rgba:
+    case Layout::MonoRgba:
+        return RgbPlaces{4, 0, 1, 2};
+    case Layout::Bgrx:
+        return RgbPlaces{4, 2, 1, 0};
+    default:
+        return std::nullopt;
+    }
 }
 
 bool outputLayout(Layout l) {
@@ -143,6 +166,19 @@ bool nearlyIdentity(const Transform& t, const LayoutInfo& info) {
     return true;
 }
 
+// Whether the table evaluation gives what lcms2 gives, within a level, on a grid of colours.
+bool agrees(const Transform& t, const Shaper& s, const LayoutInfo& info) {
+    std::size_t count = 0;
+    const std::vector<std::uint8_t> in = probeSamples(info, count);
+    std::vector<std::uint8_t> lcms(in.size()), ours(in.size());
+    cmsDoTransform(t.handle, in.data(), lcms.data(), cmsUInt32Number(count));
+    s.convert(in.data(), ours.data(), count);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (std::abs(int(lcms[i]) - int(ours[i])) > 1)
+            return false;
+    return true;
+}
+
 // Grey levels from a grey profile into sRGB's grey, as a table of every level: without lcms2's
 // coarse 8-bit curves (levels off in steep dark tones) and at the cost of a look-up. Null when
 // lcms2 refuses it or it changes nothing.
@@ -196,6 +232,11 @@ std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, L
         return nullptr;
     if (in == out && nearlyIdentity(*t, from))
         return nullptr;
+    if (const std::optional<RgbPlaces> places = in == out ? rgbPlaces(in) : std::nullopt) {
+        std::unique_ptr<Shaper> s = Shaper::make(source.get(), target.get(), *places);
+        if (s && agrees(*t, *s, from))
+            t->shaper = std::move(s);
+    }
     return t;
 }
 
@@ -236,7 +277,9 @@ std::vector<std::uint8_t> keyOf(Kind kind, Layout in, Layout out, const void* da
                                 std::size_t size) {
     std::vector<std::uint8_t> key{std::uint8_t(kind), std::uint8_t(in), std::uint8_t(out)};
     const auto* p = static_cast<const std::uint8_t*>(data);
-    key.insert(key.end(), p, p + size);
+    key.resize(3 + size);
+    if (size > 0)
+        std::memcpy(key.data() + 3, p, size);
     return key;
 }
 
@@ -314,9 +357,15 @@ bool nearSrgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& p) {
            near(p.Blue, srgb.Blue);
 }
 
+// Threads beside the caller's: one fewer than the cores the process may use (its affinity mask,
+// not the machine's count: more threads than cores slow the decoder they work beside).
 unsigned helperCount() {
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    return std::clamp(cores - 1, 1u, MaxHelpers);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                          ? CPU_COUNT(&set)
+                          : int(std::thread::hardware_concurrency());
+    return std::clamp(unsigned(std::max(cores, 1)) - 1, 1u, MaxHelpers);
 }
 
 } // namespace
@@ -390,6 +439,10 @@ void Conversion::convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t
     if (!transform_ || count == 0)
         return;
     const Transform& t = *transform_;
+    if (t.shaper) {
+        t.shaper->convert(src, dst, count);
+        return;
+    }
     if (t.handle) {
         cmsDoTransform(t.handle, src, dst, cmsUInt32Number(count));
         return;
@@ -488,12 +541,24 @@ void RowPipeline::finish() {
         return;
     if (!band_.empty())
         dispatch();
-    {
-        std::lock_guard lock(helpers_->mutex);
-        helpers_->ending = true;
+    Helpers& h = *helpers_;
+    // The decoder's thread, done with its rows, converts bands that are left rather than wait.
+    for (;;) {
+        std::vector<std::uint8_t*> band;
+        {
+            std::lock_guard lock(h.mutex);
+            if (h.bands.empty()) {
+                h.ending = true;
+                break;
+            }
+            band = std::move(h.bands.front());
+            h.bands.pop_front();
+        }
+        for (std::uint8_t* row : band)
+            conversion_.convert(row, std::size_t(width_));
     }
-    helpers_->wake.notify_all();
-    for (std::thread& t : helpers_->threads)
+    h.wake.notify_all();
+    for (std::thread& t : h.threads)
         t.join();
     helpers_.reset();
 }

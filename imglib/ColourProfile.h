@@ -3,7 +3,9 @@
 // (or its description by gamma and chromaticities, or by code points) turned into sRGB, and sRGB
 // pictures turned into the display's profile. One transform per profile and layout is made and
 // kept; a picture that needs none (no profile, sRGB itself, a broken or unfitting profile) gets
-// an empty conversion and costs nothing. The plug-ins link this file too.
+// an empty conversion and costs nothing. Grey levels and transforms between matrix-shaper
+// profiles are looked up in tables rather than taken through lcms2 pixel by pixel. The plug-ins
+// link this file too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,8 @@ include_guard(GLOBAL)
 set(LUMICADE_PLUGIN_COMMON_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PluginExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Picture.cpp
-  ${PROJECT_SOURCE_DIR}/imglib/ColourProfile.cpp)
+  ${PROJECT_SOURCE_DIR}/imglib/ColourProfile.cpp
+  ${PROJECT_SOURCE_DIR}/imglib/ColourProfileShaper.cpp)
 add_library(lumicade_plugin_common OBJECT ${LUMICADE_PLUGIN_COMMON_SOURCES})
 target_include_directories(lumicade_plugin_common PUBLIC ${PROJECT_SOURCE_DIR}/plugins
   ${PROJECT_SOURCE_DIR})

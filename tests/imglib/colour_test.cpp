@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <png.h>
+#include <random>
 
 using namespace imgtest;
 
@@ -286,6 +288,55 @@ TEST(ColourProfiles, CmykJpegThroughItsProfile) {
     EXPECT_NEAR(got.back().g, rgb[1], 7);
     EXPECT_NEAR(got.back().b, rgb[2], 7);
     EXPECT_NE(got.back(), decodeJpeg(cmykJpegFile(8, 8, ink)).back());
+}
+
+// Conversions between matrix-shaper profiles take a path of their own rather than lcms2's
+// transform; in every layout it gives lcms2's colours within a level and leaves the fourth byte.
+TEST(ColourProfiles, MatrixShaperPathAgreesWithLcms2) {
+    const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
+    const Bytes prophoto = profile(Colord + "ProPhotoRGB.icc");
+    if (adobe.empty() || prophoto.empty())
+        GTEST_SKIP() << "no colord profiles";
+    using imglib::colour::Conversion;
+    using imglib::colour::Layout;
+    const struct {
+        Layout layout;
+        cmsUInt32Number format;
+        std::size_t bytes;
+    } layouts[] = {{Layout::Bgr, TYPE_BGR_8, 3},
+                   {Layout::Rgba, TYPE_RGBA_8, 4},
+                   {Layout::Bgrx, TYPE_BGRA_8, 4}};
+    std::mt19937 random(26);
+    for (const Bytes* icc : {&adobe, &prophoto})
+        for (const bool display : {false, true})
+            for (const auto& l : layouts) {
+                SCOPED_TRACE(std::string(icc == &adobe ? "Adobe RGB" : "ProPhoto") +
+                             (display ? " display, " : ", ") + std::to_string(int(l.layout)));
+                Bytes pixels(4000 * l.bytes);
+                for (std::uint8_t& b : pixels)
+                    b = std::uint8_t(random());
+                cmsHPROFILE file = cmsOpenProfileFromMem(icc->data(), cmsUInt32Number(icc->size()));
+                cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+                const cmsHTRANSFORM lcms = cmsCreateTransform(
+                    display ? srgb : file, l.format, display ? file : srgb, l.format,
+                    INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+                ASSERT_NE(lcms, nullptr);
+                Bytes want(pixels.size()), got = pixels;
+                cmsDoTransform(lcms, pixels.data(), want.data(), 4000);
+                cmsDeleteTransform(lcms);
+                cmsCloseProfile(file);
+                cmsCloseProfile(srgb);
+                const Conversion c = display ? Conversion::toDisplay(*icc, l.layout)
+                                             : Conversion::fromIcc(*icc, l.layout);
+                ASSERT_TRUE(c);
+                c.convert(got.data(), 4000);
+                int worst = 0;
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+                EXPECT_LE(worst, 1);
+                for (std::size_t i = 3; l.bytes == 4 && i < got.size(); i += 4)
+                    ASSERT_EQ(got[i], pixels[i]);
+            }
 }
 
 } // namespace
