@@ -41,7 +41,7 @@ bool windowExists(App& app, int number) {
     return h != 0 && app.tk.exists(h);
 }
 
-// Command 5: the folder window keeps the width the user gave it but not the height.
+// The folder window keeps the width the user gave it but not the height.
 void snapFolderHeight(App& app) {
     const ui::Handle w = window(app, WinFolder);
     if (app.tk.isMinimised(w))
@@ -58,14 +58,14 @@ void chooseFolder(App& app) {
     SHOWFOLDER(app);
 }
 
-// Commands 41 to 44 redraw the page in the view that is showing.
+// The page commands redraw the page in the view that is showing.
 void turnPage(App& app, void (*turn)(App&)) {
     if (!windowExists(app, WinThumbs))
         return;
     turn(app);
 }
 
-// Command 45: the new order shows from the first page.
+// After a sort the new order shows from the first page.
 void sortAndShow(App& app) {
     if (!windowExists(app, WinThumbs))
         return;
@@ -82,167 +82,167 @@ void sortAndShow(App& app) {
 
 void RUNCOMMAND(App& app, int code) {
     switch (code) {
-    case 1:
+    case CmdChooseFolder:
         chooseFolder(app);
         break;
-    case 2:
+    case CmdOpenFolder:
         OPENFOLDER(app);
         break;
-    case 3:
+    case CmdSearchAll:
         SEARCHALL(app);
         break;
-    case 4:
+    case CmdPluginNotice:
         if (app.folders.PluginNoticeCount != 0)
             imaging::PLUGINNOTICE(app);
         break;
-    case 5:
+    case CmdFolderResized:
         snapFolderHeight(app);
         break;
-    case 6:
+    case CmdOpenDropped:
         if (app.core.DroppedOnFolderWindow)
             OPENPATH(app, app.core.DroppedPath);
         else
             OPENFILE(app, app.core.DroppedPath);
         break;
-    case 7:
-    case 50:
-    case 60:
+    case CmdOpenFile:
+    case CmdThumbsOpenFile:
+    case CmdImageOpenFile:
         OPENDIALOG(app);
         break;
-    case 28:
+    case CmdInfoOk:
         INFOOK(app);
         break;
-    case 29:
+    case CmdInfoClose:
         INFOCLOSE(app);
         break;
-    case 30:
+    case CmdMoveMarked:
         MOVEMARKED(app);
         break;
-    case 31:
+    case CmdCopyMarked:
         COPYMARKED(app);
         break;
-    case 32:
+    case CmdDeleteMarked:
         DELETEMARKED(app);
         break;
-    case 33:
+    case CmdSelectAll:
         SELECTALL(app);
         break;
-    case 34:
+    case CmdDeselectAll:
         DESELECTALL(app);
         break;
-    case 35:
+    case CmdCopyPage:
         CLIPCOPY(app, 4, WinThumbs);
         break;
-    case 36:
+    case CmdPageColour:
         PAGECOLOUR(app);
         break;
-    case 37:
+    case CmdViewThumbs:
         VIEWTHUMBS(app);
         break;
-    case 38:
+    case CmdViewInfo:
         VIEWINFO(app);
         break;
-    case 39:
+    case CmdClickToggle:
         CLICKTOGGLE(app);
         break;
-    case 40:
+    case CmdOnePageFit:
         ONEPAGEFIT(app);
         break;
-    case 400:
+    case CmdAreaDialog:
         AREADIALOG(app);
         break;
-    case 401: // F1: the manual, as the plug-in notice's reference opens it
+    case CmdManual: // F1: the manual, as the plug-in notice's reference opens it
         app.tk.openDocument(app.folders.Work.programFolder + imaging::ManualFile);
         break;
-    case 41:
+    case CmdPageFirst:
         turnPage(app, PAGEFIRST);
         break;
-    case 42:
+    case CmdPagePrevious:
         turnPage(app, PAGEPREVIOUS);
         break;
-    case 43:
+    case CmdPageNext:
         turnPage(app, PAGENEXT);
         break;
-    case 44:
+    case CmdPageLast:
         turnPage(app, PAGELAST);
         break;
-    case 45:
+    case CmdSort:
         sortAndShow(app);
         break;
-    case 51:
+    case CmdSavePage:
         SAVEPAGE(app);
         break;
-    case 52:
+    case CmdPrintPage:
         EDITSTART(app, 3);
         break;
-    case 53:
+    case CmdCloseThumbs:
         CLOSETHUMBS(app);
         break;
-    case 61:
+    case CmdOverwriteShown:
         OVERWRITESHOWN(app);
         break;
-    case 62:
+    case CmdSaveShownAs:
         SAVEASSHOWN(app);
         break;
-    case 63:
+    case CmdPrintImage:
         EDITSTART(app, 2);
         break;
-    case 64:
+    case CmdCloseImage:
         CLOSEIMAGE(app);
         break;
-    case 65:
+    case CmdEditImage:
         EDITSTART(app, 1);
         break;
-    case 66:
+    case CmdMoveShown:
         MOVESHOWN(app);
         break;
-    case 67:
+    case CmdCopyShown:
         COPYSHOWN(app);
         break;
-    case 68:
+    case CmdDeleteShown:
         DELETESHOWN(app);
         break;
-    case 69:
+    case CmdCopyImage:
         CLIPCOPY(app, 5, WinImage);
         break;
-    case 70:
+    case CmdImageColour:
         IMAGECOLOUR(app);
         break;
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 75:
-    case 76:
-    case 77:
-    case 78:
-    case 81:
-    case 82:
+    case CmdKeyPrevious:
+    case CmdKeyNext:
+    case CmdKeyFirst:
+    case CmdKeyLast:
+    case CmdZoomIn:
+    case CmdZoomOut:
+    case CmdOriginalSize:
+    case CmdFitScreen:
+    case CmdPanUp:
+    case CmdPanDown:
         IMAGEKEY(app, code);
         break;
-    case 80:
+    case CmdEditedBack:
         EDITTAKEBACK(app);
         break;
-    case 120:
-    case 121:
-    case 122:
-    case 123:
-    case 124:
-    case 125:
-    case 126:
+    case CmdCursorLeft:
+    case CmdCursorRight:
+    case CmdCursorUp:
+    case CmdCursorDown:
+    case CmdCursorOpen:
+    case CmdCursorMark:
+    case CmdCursorDelete:
         THUMBKEY(app, code);
         break;
-    case 110:
-    case 111:
-    case 112:
-        TURNSHOWN(app, turnOfCommand(code - 110));
+    case CmdTurnShownRight:
+    case CmdTurnShownLeft:
+    case CmdFlipShown:
+        TURNSHOWN(app, turnOfCommand(code - CmdTurnShownRight));
         break;
-    case 113:
-    case 114:
-    case 115:
-        TURNMARKED(app, turnOfCommand(code - 113));
+    case CmdTurnMarkedRight:
+    case CmdTurnMarkedLeft:
+    case CmdFlipMarked:
+        TURNMARKED(app, turnOfCommand(code - CmdTurnMarkedRight));
         break;
-    case 100:
+    case CmdCloseNoticeOrView:
         imaging::NOTICECLOSE(app);
         break;
     default:

@@ -118,16 +118,16 @@ void closeCommands(App& app) {
     if (app.core.EndRequested) // whatever loop took the close command, the program ends
         EXITAPP(app);
     switch (app.core.CommandCode) {
-    case 90:
+    case CmdEndProgram:
         EXITAPP(app);
-    case 93:
+    case CmdCloseThumbsWindow:
         CLOSETHUMBS(app);
         break;
-    case 95:
+    case CmdCloseImageWindow:
         CLOSEIMAGE(app);
         break;
-    case 100:
-        RUNCOMMAND(app, 100);
+    case CmdCloseNoticeOrView:
+        RUNCOMMAND(app, CmdCloseNoticeOrView);
         break;
     default:
         break;

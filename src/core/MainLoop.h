@@ -12,4 +12,3 @@ void MAINPASS(App& app);
 
 // Delivers one pending event and runs the handler of the command code it stored.
 void DISPATCH(App& app);
-

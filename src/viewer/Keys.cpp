@@ -42,34 +42,34 @@ void IMAGEKEY(App& app, int code) {
               down = std::max(seen[3] / 10, kMinScroll);
     const bool shift = app.tk.keyDown(ui::vk::Shift);
     switch (code) {
-    case 71:
+    case CmdKeyPrevious:
         shift ? IMAGEPAN(app, -across, 0) : press(app, Previous);
         break;
-    case 72:
+    case CmdKeyNext:
         shift ? IMAGEPAN(app, across, 0) : press(app, Next);
         break;
-    case 81:
+    case CmdPanUp:
         IMAGEPAN(app, 0, -down);
         break;
-    case 82:
+    case CmdPanDown:
         IMAGEPAN(app, 0, down);
         break;
-    case 73:
+    case CmdKeyFirst:
         showEnd(app, false);
         break;
-    case 74:
+    case CmdKeyLast:
         showEnd(app, true);
         break;
-    case 75:
+    case CmdZoomIn:
         press(app, ZoomIn);
         break;
-    case 76:
+    case CmdZoomOut:
         press(app, ZoomOut);
         break;
-    case 77:
+    case CmdOriginalSize:
         press(app, Original);
         break;
-    case 78:
+    case CmdFitScreen:
         FITSCREEN(app);
         break;
     default:
