@@ -210,10 +210,9 @@ void PLUGCHECK(App& app) {
     }
     for (std::size_t i = 1; i < st.Work.pluginFolders.size(); ++i)
         addUserPlugins(present, st.Work.pluginFolders[i]);
-    for (int k = 1; k <= PluginCount; ++k) {
-        bool found = present.count(lowerAscii(PluginFileTable[std::size_t(k - 1)])) != 0;
-        st.LoaderAvailable[std::size_t(k + 4)] = found ? 1 : 0;
-    }
+    for (const FormatRecord& f : FormatTable)
+        if (!f.plugin.empty())
+            st.LoaderAvailable[std::size_t(f.code)] = present.count(lowerAscii(f.plugin)) != 0;
 }
 
 void SCANFILES(App& app) {

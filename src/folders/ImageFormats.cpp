@@ -2,41 +2,6 @@
 
 namespace {
 
-// ImageFormat of ExtensionTable position p (1-based).
-int formatOfPosition(int p) {
-    if (p <= 3)
-        return 1;
-    if (p <= 7)
-        return 2;
-    if (p == 8)
-        return 3;
-    if (p == 9)
-        return 4;
-    if (p <= 13)
-        return p - 5;
-    if (p <= 16)
-        return 9;
-    if (p == 17)
-        return 10;
-    if (p <= 19)
-        return 11;
-    if (p <= 23)
-        return p - 8;
-    if (p <= 26)
-        return 16;
-    if (p <= 28)
-        return p - 10;
-    if (p <= 32)
-        return 19;
-    if (p <= 36)
-        return p - 13;
-    if (p <= 39)
-        return 24; // heic, heif, avif
-    if (p <= 41)
-        return p - 15; // webp, jxl
-    return 27;         // camera raw
-}
-
 // 1-based position of the extension in ExtensionTable, 0 when it stops at "END".
 int positionOf(std::string_view lowerExtension) {
     for (std::size_t i = 0; ExtensionTable[i] != "END"; ++i) {
@@ -47,6 +12,20 @@ int positionOf(std::string_view lowerExtension) {
 }
 
 } // namespace
+
+const FormatRecord* formatRecord(int code) {
+    return code >= 1 && code <= LastImageFormat ? &FormatTable[std::size_t(code - 1)] : nullptr;
+}
+
+int formatAtPosition(int position) {
+    int last = 0; // the last position of the formats so far
+    for (const FormatRecord& f : FormatTable) {
+        last += int(formats_detail::wordCount(f.extensions));
+        if (position >= 1 && position <= last)
+            return f.code;
+    }
+    return 0;
+}
 
 std::string lowerAscii(std::string_view text) {
     std::string out(text);
@@ -74,7 +53,7 @@ int extensionPosition(std::string_view extension) {
 
 int CLASSIFY(std::string_view extension) {
     const int p = extensionPosition(extension);
-    return p == 0 ? 0 : formatOfPosition(p);
+    return formatAtPosition(p);
 }
 
 bool isWorkFileBaseName(std::string_view baseName) {

@@ -18,19 +18,6 @@ namespace imaging {
 
 namespace {
 
-constexpr int FirstPluginPosition = 10;
-constexpr int LastPosition = 50;
-
-// Plug-in file of each extension-table position from 10 on, as the loader names it.
-constexpr std::array<std::string_view, LastPosition - FirstPluginPosition + 1> PositionPlugins{
-    "Ifmag.spi",  "Ifpi.spi",   "Ifpic2.spi",   "ifTGA.spi",    "Ifpict.spi",  "Ifpict.spi",
-    "Ifpict.spi", "ifxld4.spi", "ifSunRAS.spi", "ifSunRAS.spi", "ifpcx.spi",   "ifpsd.spi",
-    "Ifpcd.spi",  "ifcamf.spi", "iftiff6.spi",  "iftiff6.spi",  "iftiff6.spi", "iffxt.spi",
-    "ifWMF.spi",  "ifpnm.spi",  "ifpnm.spi",    "ifpnm.spi",    "ifpnm.spi",   "emf.spi",
-    "ifgpx.spi",  "ifxpm.spi",  "ifpms.spi",    "ifheif.spi",   "ifheif.spi",  "ifheif.spi",
-    "ifwebp.spi", "ifjxl.spi",  "ifraw.spi",    "ifraw.spi",    "ifraw.spi",   "ifraw.spi",
-    "ifraw.spi",  "ifraw.spi",  "ifraw.spi",    "ifraw.spi",    "ifraw.spi"};
-
 using Decoder = imglib::Handle (imglib::Library::*)(const std::string&);
 
 // Library decoders of the positions 1 to 9 (1 to 3 only with the colour reduction flag).
@@ -219,9 +206,8 @@ void reduceThroughWorkFile(App& app) {
 } // namespace
 
 std::string_view pluginForPosition(int position) {
-    if (position < FirstPluginPosition || position > LastPosition)
-        return {};
-    return PositionPlugins[std::size_t(position - FirstPluginPosition)];
+    const FormatRecord* f = formatRecord(formatAtPosition(position));
+    return f ? f->loader : std::string_view();
 }
 
 bool DIBCHECK(LoadGlobals& load, std::uint32_t result) {
@@ -321,7 +307,7 @@ void LOADBYNAME(App& app) {
     }
     if (position <= 3 && load.ColourReduction == 0) {
         BMPREAD(st);
-    } else if (position < FirstPluginPosition) {
+    } else if (pluginForPosition(position).empty()) {
         loadWithLibrary(app, decoderForPosition(position));
     } else {
         loadWithPlugin(app, pluginForPosition(position));
@@ -357,10 +343,10 @@ void LOADBYREC(App& app) {
         importMapped(st, h);
         lib.DeleteDIB(h);
     } else if (format >= 5 && format <= LastImageFormat && wantsThumbnail(st) &&
-               loadPluginThumbnail(app, PluginLoadTable[std::size_t(format - 5)])) {
+               loadPluginThumbnail(app, formatRecord(format)->loader)) {
         return; // ADOPTTHUMB made the palette
     } else if (format >= 5 && format <= LastImageFormat) {
-        loadWithPlugin(app, PluginLoadTable[std::size_t(format - 5)]);
+        loadWithPlugin(app, formatRecord(format)->loader);
     } else {
         load.LoadFailed = 1;
     }

@@ -7,7 +7,6 @@
 #include "imaging/PluginHost.h"
 #include "imglib/ImgLib.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,15 +16,8 @@ struct App;
 
 namespace imaging {
 
-// Plug-in files as the loader names them, by ImageFormat - 5 (formats 5 to 27); found in the
-// program folder ignoring case.
-inline constexpr std::array<std::string_view, 23> PluginLoadTable{
-    "Ifmag.spi",    "Ifpi.spi",   "Ifpic2.spi", "ifTGA.spi", "Ifpict.spi", "ifxld4.spi",
-    "ifSunRAS.spi", "ifpcx.spi",  "ifpsd.spi",  "Ifpcd.spi", "ifcamf.spi", "iftiff6.spi",
-    "iffxt.spi",    "ifWMF.spi",  "ifpnm.spi",  "emf.spi",   "ifgpx.spi",  "ifxpm.spi",
-    "ifpms.spi",    "ifheif.spi", "ifwebp.spi", "ifjxl.spi", "ifraw.spi"};
-
-// The plug-in file LOADBYNAME uses for an extension-table position (10 to 50).
+// The plug-in file LOADBYNAME uses for an extension-table position; empty for the built-in
+// formats and outside the table.
 std::string_view pluginForPosition(int position);
 
 // LOADBYNAME: loads Load.SourceFileName with the decoder of its extension (compared in lower

@@ -7,7 +7,6 @@
 #include "platform/Files.h"
 #include "ui/Toolkit.h"
 
-#include <array>
 
 namespace {
 
@@ -55,20 +54,11 @@ std::string readableFilter(const App& app) {
 } // namespace
 
 std::string openFilterList(const App& app) {
-    static constexpr std::array<std::string_view, 9> filters{
-        "ビットマップ ファイル(*.BMP,*.DIB)",
-        "ＪＰＥＧ     ファイル(*.JPG,*.JPEG)",
-        "ＰＮＧ       ファイル(*.PNG)",
-        "ＧＩＦ       ファイル(*.GIF)",
-        "ＨＥＩＦ     ファイル(*.HEIC,*.HEIF,*.AVIF)",
-        "ＷｅｂＰ     ファイル(*.WEBP)",
-        "ＪＰＥＧ ＸＬ ファイル(*.JXL)",
-        "ＲＡＷ       ファイル(*.DNG,*.CR2,*.CR3,*.NEF,*.ARW,*.ORF,*.RW2,*.RAF,*.PEF)",
-        "全てのファイル(*.*)"};
     std::string list = readableFilter(app);
-    for (std::string_view f : filters)
-        list += ";" + std::string(f);
-    return list;
+    for (const FormatRecord& f : FormatTable)
+        if (!f.openFilter.empty())
+            list += ";" + std::string(f.openFilter);
+    return list + ";全てのファイル(*.*)";
 }
 
 void OPENDIALOG(App& app) {

@@ -24,8 +24,7 @@ const imaging::PluginModule* workerPlugin(App& app, int format) {
     if (format < 5 || format > LastImageFormat)
         return nullptr;
     const imaging::PluginModule* plugin = app.imaging.Loader.Plugins.find(
-        app.folders.Work.pluginFolders,
-        std::string(imaging::PluginLoadTable[std::size_t(format - 5)]));
+        app.folders.Work.pluginFolders, std::string(formatRecord(format)->loader));
     return plugin != nullptr && plugin->threadSafe() && plugin->makesThumbnails() ? plugin
                                                                                   : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "thumbs/ThumbCache.h"
 
+#include "folders/ImageFormats.h"
 #include "platform/DibPixels.h"
 #include "thumbs/Md5.h"
 
@@ -89,12 +90,10 @@ imglib::TextChunks standardTexts(const std::string& path, const FileStamp& stamp
             {"Software", Software}};
 }
 
-// The type of a library format; plug-in formats record none (the entry is optional).
-const char* mimeType(int format) {
-    return format == 2   ? "image/jpeg"
-           : format == 3 ? "image/png"
-           : format == 4 ? "image/gif"
-                         : nullptr;
+// The type of a format, where the format table names one (the entry is optional).
+std::string_view mimeType(int format) {
+    const FormatRecord* f = formatRecord(format);
+    return f ? f->mimeType : std::string_view();
 }
 
 // Box-averages the picture (any description the drawing layer reads) into w x h.
@@ -239,7 +238,7 @@ void ThumbCache::store(const std::string& path, const FileStamp& stamp, int form
     imglib::TextChunks texts = standardTexts(path, stamp);
     texts.emplace_back("Thumb::Image::Width", std::to_string(file.biWidth));
     texts.emplace_back("Thumb::Image::Height", std::to_string(std::abs(file.biHeight)));
-    if (const char* type = mimeType(format))
+    if (const std::string_view type = mimeType(format); !type.empty())
         texts.emplace_back("Thumb::Mimetype", type);
     std::vector<std::uint8_t> png;
     if (imglib::encodePngWithText(*fitted, texts, png) == 0)

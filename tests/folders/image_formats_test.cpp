@@ -1,8 +1,8 @@
 #include "folders/ImageFormats.h"
-
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -73,6 +73,19 @@ TEST(Classify, TakesTheExtensionWithOrWithoutItsDot) {
     EXPECT_EQ(CLASSIFY(".tga"), 8);
     EXPECT_EQ(CLASSIFY("tga"), 8);
     EXPECT_EQ(CLASSIFY(""), 0);
+}
+
+// Positions at the edges of formats with several extensions, and outside the table.
+TEST(Classify, PositionsMapToTheFormatOfTheirRow) {
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 1},   {3, 1},   {4, 2},  {7, 2},
+                                         {9, 4},   {10, 5},  {14, 9},  {16, 9}, {36, 23},
+                                         {37, 24}, {42, 27}, {50, 27}, {51, 0}, {-1, 0}};
+    for (const auto& [position, format] : cases)
+        EXPECT_EQ(formatAtPosition(position), format) << position;
+    EXPECT_EQ(ExtensionTable[50], "END");
+    EXPECT_EQ(formatRecord(0), nullptr);
+    EXPECT_EQ(formatRecord(LastImageFormat + 1), nullptr);
+    EXPECT_EQ(formatRecord(9)->loader, "Ifpict.spi"); // listed by IFPIC.SPI, loaded by another
 }
 
 TEST(WorkFiles, BaseNamesAreMatchedCaseSensitively) {
