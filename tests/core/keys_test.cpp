@@ -43,7 +43,8 @@ struct KeysFixture : CoreFixture {
 
     explicit KeysFixture(int files = 4) {
         for (int i = 0; i < files; ++i)
-            writeBytes(home.path() / "photos" / ("p" + std::to_string(10 + i) + ".bmp"),
+            writeBytes(home.path() / "photos" /
+                           (std::string("p") + std::to_string(10 + i) + ".bmp"),
                        solidBmp(20 + i, 10));
         STARTUP(app, program.folder());
     }

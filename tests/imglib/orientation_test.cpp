@@ -58,7 +58,8 @@ Bytes exifSegment(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::ui
         bigEndian ? (u16(v >> 16), u16(v)) : (u16(v), u16(v >> 16));
     };
     const std::uint8_t order = bigEndian ? 'M' : 'I';
-    seg.insert(seg.end(), {order, order});
+    seg.push_back(order);
+    seg.push_back(order);
     u16(42);
     u32(8); // the first directory
     u16(1);
@@ -102,7 +103,7 @@ struct OrientationTest : ::testing::Test {
         const std::string plain = dir.file("plain.jpg");
         EXPECT_EQ(lib.DIBtoJPG(plain, h, 100, 0), 0u);
         lib.DeleteDIB(h);
-        const std::string path = dir.file("o" + std::to_string(orientation) + ".jpg");
+        const std::string path = dir.file(std::string("o") + std::to_string(orientation) + ".jpg");
         writeBytes(path, withSegment(readBytes(plain), exifSegment(bigEndian, 0x0112, 3,
                                                                    std::uint32_t(orientation))));
         return path;

@@ -260,6 +260,7 @@ TEST(TgaHostile, RefusedWithNonZeroResults) {
 
     auto header = [](std::uint8_t mapType, std::uint8_t type, int w, int h, int bits) {
         Bytes b(18, 0);
+        b.reserve(64); // the short bodies appended below fit (GCC 12 warns falsely on growth)
         b[1] = mapType;
         b[2] = type;
         b[12] = std::uint8_t(w), b[13] = std::uint8_t(w >> 8);
