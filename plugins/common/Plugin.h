@@ -35,6 +35,9 @@ struct Format {
     // whole picture's info; without it, a whole picture's worth and its reduced copy.
     std::uint64_t (*thumbnailCost)(Bytes head, const PluginPictureInfo& info, int minWidth,
                                    int minHeight) = nullptr;
+    // When set (with infoBytes), a decode reads no more of a file than this: what the picture of
+    // that head and info can need at most; 0 when its head does not tell.
+    std::uint64_t (*neededBytes)(Bytes head, const PluginPictureInfo& info) = nullptr;
 };
 
 extern const Format ThisFormat;

@@ -163,6 +163,30 @@ private:
     std::uint64_t total_ = 0;
 };
 
+// The most of a file a decode reads, from its head and information; 0 for all of it.
+std::size_t decodeLimit(Bytes head, const PluginPictureInfo& info) {
+    if (ThisFormat.neededBytes == nullptr || ThisFormat.infoBytes == 0)
+        return 0;
+    const std::uint64_t needed = ThisFormat.neededBytes(head, info);
+    return needed <= std::uint64_t(MaxInputBytes) ? std::size_t(needed) : 0;
+}
+
+// The input of a decode: of a file, no more than the format says its picture needs, where it
+// can tell from the head; a dense file far longer than its picture then costs what that needs.
+std::int32_t openForDecode(Input& input, const void* source, std::int64_t offsetOrLength,
+                           std::uint32_t flags) {
+    std::size_t limit = 0;
+    if (ThisFormat.neededBytes != nullptr && ThisFormat.infoBytes != 0 &&
+        flags == PLUGIN_INPUT_FILE) {
+        Input head;
+        PluginPictureInfo info{};
+        if (head.open(source, offsetOrLength, flags, ThisFormat.infoBytes) == PLUGIN_OK &&
+            ThisFormat.info(head.bytes(), info) == PLUGIN_OK)
+            limit = decodeLimit(head.bytes(), info);
+    }
+    return input.open(source, offsetOrLength, flags, limit);
+}
+
 const char* infoText(std::int32_t infoNo) {
     switch (infoNo) {
     case PLUGIN_INFO_INTERFACE:
@@ -285,7 +309,8 @@ int32_t GetPicture(const void* source, int64_t offsetOrLength, uint32_t flags,
     *description = nullptr;
     *bits = nullptr;
     plugin::Input input;
-    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+    if (const int32_t r = plugin::openForDecode(input, source, offsetOrLength, flags);
+        r != PLUGIN_OK)
         return r;
     plugin::Picture picture;
     plugin::Progress rows(progress, userData);
@@ -312,7 +337,8 @@ int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
     *description = nullptr;
     *bits = nullptr;
     plugin::Input input;
-    if (const int32_t r = input.open(source, offsetOrLength, flags); r != PLUGIN_OK)
+    if (const int32_t r = plugin::openForDecode(input, source, offsetOrLength, flags);
+        r != PLUGIN_OK)
         return r;
     plugin::Picture picture;
     try {
@@ -340,9 +366,11 @@ int32_t GetThumbnailCost(const void* source, int64_t offsetOrLength, uint32_t fl
     if (const int32_t r = plugin::ThisFormat.info(input.bytes(), *info); r != PLUGIN_OK)
         return r;
     const auto cost = plugin::ThisFormat.thumbnailCost;
-    *bytes =
-        input.total() + (cost != nullptr ? cost(input.bytes(), *info, minWidth, minHeight)
-                                         : plugin::wholePictureCost(*info, minWidth, minHeight));
+    const std::size_t limit = plugin::decodeLimit(input.bytes(), *info);
+    const std::uint64_t read =
+        limit != 0 ? std::min<std::uint64_t>(input.total(), limit) : input.total();
+    *bytes = read + (cost != nullptr ? cost(input.bytes(), *info, minWidth, minHeight)
+                                     : plugin::wholePictureCost(*info, minWidth, minHeight));
     return PLUGIN_OK;
 }
 

@@ -160,13 +160,25 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
     return PLUGIN_OK;
 }
 
+// The header, the colour map and the rows, run-length data at worst two bytes for one; what
+// follows is no part of the picture.
+std::uint64_t neededBytes(Bytes head, const PluginPictureInfo&) {
+    Header h;
+    if (readHeader(head, h) != PLUGIN_OK)
+        return 0;
+    const std::uint64_t rows = std::uint64_t(h.rowBytes()) * h.height;
+    return HeaderBytes + h.mapLength + (h.type == TypeEncoded ? 2 : 1) * rows;
+}
+
 } // namespace
 
-const Format ThisFormat = {"Sun raster (1, 8, 24 and 32 bits; run-length encoded)",
-                           "*.ras;*.sun",
-                           "Sun raster",
-                           supported,
-                           info,
-                           decode};
+const Format ThisFormat = {.description = "Sun raster (1, 8, 24 and 32 bits; run-length encoded)",
+                           .patterns = "*.ras;*.sun",
+                           .formatName = "Sun raster",
+                           .supported = supported,
+                           .info = info,
+                           .decode = decode,
+                           .infoBytes = HeaderBytes + 3 * 256,
+                           .neededBytes = neededBytes};
 
 } // namespace plugin

@@ -172,6 +172,14 @@ std::uint64_t thumbnailCost(Bytes head, const PluginPictureInfo& info, int minWi
     return rows + 4 * w * h + 2 * reduced;
 }
 
+// The RIFF container tells its length: bytes after it are no part of the picture.
+std::uint64_t neededBytes(Bytes head, const PluginPictureInfo&) {
+    if (head.size < 8)
+        return 0;
+    Reader r(head, 4);
+    return 8 + std::uint64_t(r.le32()) + 1; // and the pad byte of an odd length
+}
+
 } // namespace
 
 const Format ThisFormat = {"WebP (still, first frame of an animation) through libwebp",
@@ -184,6 +192,7 @@ const Format ThisFormat = {"WebP (still, first frame of an animation) through li
                            false,
                            PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES,
                            thumbnail,
-                           thumbnailCost};
+                           thumbnailCost,
+                           neededBytes};
 
 } // namespace plugin

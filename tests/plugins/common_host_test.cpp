@@ -12,6 +12,7 @@
 #include "ui/TestToolkit.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,6 +133,50 @@ TEST_F(HostFixture, PluginDecodesAreAdmittedAtWhatThePluginHolds) {
         const std::size_t file = std::filesystem::file_size(c.path);
         EXPECT_GE(asked, file + c.least) << c.path;
         EXPECT_LE(asked, file + c.most) << c.path;
+    }
+}
+
+// Bytes after what a picture can need (a file padded densely) are neither read nor counted: the
+// padded file gives the same picture and the same admission as the file alone.
+TEST_F(HostFixture, ADenseTailBeyondThePictureIsNeitherReadNorCounted) {
+    const std::string png = writePng(dir_.folder(), "t", gradient(64, 48));
+    const std::string webp = dir_.folder() + "t.webp";
+    ASSERT_TRUE(run("cwebp -q 80 '" + png + "' -o '" + webp + "'"));
+    // A Sun raster of 8-bit grey rows whose every byte is 0x80, each written as its own escape:
+    // run-length data as long as a picture's can be.
+    std::vector<std::uint8_t> sun;
+    for (const std::uint32_t v : {0x59A66A95u, 16u, 8u, 8u, 256u, 2u, 0u, 0u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            sun.push_back(std::uint8_t(v >> shift));
+    for (int i = 0; i < 16 * 8; ++i)
+        sun.insert(sun.end(), {0x80, 0});
+    const std::string ras = dir_.folder() + "t.ras";
+    std::ofstream(ras, std::ios::binary)
+        .write(reinterpret_cast<const char*>(sun.data()), std::streamsize(sun.size()));
+    const struct {
+        const char* plugin;
+        std::string path;
+    } cases[] = {{"ifwebp.spi", webp}, {"ifSunRAS.spi", ras}};
+    imaging::PluginCache& plugins = app_->imaging.Loader.Plugins;
+    for (const auto& c : cases) {
+        const imaging::PluginModule* p = plugins.find(app_->folders.Work.pluginFolders, c.plugin);
+        ASSERT_NE(p, nullptr) << c.plugin;
+        const auto thumbnail = [&](const std::string& path, std::size_t& asked) {
+            return imaging::pluginThumbnail(*p, path, 8, 8, [&](std::size_t bytes) {
+                asked = bytes;
+                return true;
+            });
+        };
+        std::size_t plainAsked = 0, paddedAsked = 0;
+        const imaging::ThumbPicture plain = thumbnail(c.path, plainAsked);
+        const std::string padded = c.path + ".padded" + c.path.substr(c.path.rfind('.'));
+        std::filesystem::copy_file(c.path, padded);
+        std::ofstream(padded, std::ios::binary | std::ios::app) << std::string(4 << 20, '\xA5');
+        const imaging::ThumbPicture fromPadded = thumbnail(padded, paddedAsked);
+        ASSERT_EQ(plain.status, 0u) << c.plugin;
+        ASSERT_EQ(fromPadded.status, 0u) << c.plugin;
+        EXPECT_TRUE(fromPadded.pixels == plain.pixels) << c.plugin;
+        EXPECT_LE(paddedAsked, plainAsked + 1) << c.plugin; // a RIFF's pad byte at most
     }
 }
 
