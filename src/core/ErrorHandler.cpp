@@ -110,6 +110,12 @@ ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error) {
     FATALEXIT(app);
 }
 
+void connectErrorHandler(App& app) {
+    app.folders.OnFileError = [&app](const platform::PlatformError& e) {
+        return HANDLEERROR(app, e);
+    };
+}
+
 bool FOLDERREADY(App& app, const std::string& folder) {
     // The folder is named: this may follow another device question of the same command.
     const std::string text = deviceMessage(platform::ErrNotReady).text + "\r" + folder;

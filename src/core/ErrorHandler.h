@@ -17,18 +17,10 @@ struct ProgramEnd {
     int status = 0;
 };
 
-// Operation codes of the file operations, set when they start and never reset.
-enum OperationCodes : int {
-    OpCopyMove = 1,
-    OpFolderSearch = 2,
-    OpRename = 3,
-    OpDeleteMarked = 5,
-    OpDeleteShown = 6,
-    OpOwnFiles = OperationOwnFiles,
-    OpTurn = 8,
-};
-
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);
+
+// Makes HANDLEERROR the handler of every file and device step (RETRYING) from now on.
+void connectErrorHandler(App& app);
 
 // A folder whose pictures are shown and that has gone since (a stick pulled, a share lost) is a
 // device to make ready, not a folder of bad files: the device question, naming the folder, asks to
@@ -53,17 +45,4 @@ template <class Part> std::optional<int> runToProgramEnd(App& app, Part&& part) 
         return end.status;
     }
     return std::nullopt;
-}
-
-// Runs a file or device step under the handler. True when it completed, false when given up.
-template <class Step> bool RETRYING(App& app, Step&& step) {
-    for (;;) {
-        try {
-            step();
-            return true;
-        } catch (const platform::PlatformError& e) {
-            if (HANDLEERROR(app, e) == ErrorAnswer::GiveUp)
-                return false;
-        }
-    }
 }

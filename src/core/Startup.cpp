@@ -174,9 +174,7 @@ void SHOWSTART(App& app) {
 }
 
 void STARTUP(App& app, const FileLocations& places, bool pathGiven) {
-    app.folders.OnFileError = [&app](const platform::PlatformError& e) {
-        return HANDLEERROR(app, e);
-    };
+    connectErrorHandler(app);
     CONNECTPARTS(app);
     registerCoreForms(app.tk);
     registerThumbForms(app.tk);

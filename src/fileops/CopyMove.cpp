@@ -1,10 +1,10 @@
 #include "fileops/CopyMove.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "fileops/Delete.h"
 #include "fileops/Forms.h"
 #include "fileops/Previews.h"
+#include "folders/Recovery.h"
 #include "ui/Toolkit.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "fileops/Delete.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "core/Shutdown.h"
 #include "fileops/Trashing.h"
+#include "folders/Recovery.h"
 #include "info/CommentStore.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
@@ -48,23 +48,25 @@ void refuseReadOnly(App& app, int i, const std::string& path) {
 // deleting marked files continues in the read-only branch (Kept); any other failure given up
 // ends the operation (GaveUp).
 Outcome unlinkFile(App& app, const std::string& path, int entry) {
-    for (;;) {
+    int failure = 0;
+    const bool deleted = RETRYING(app, [&] {
         try {
             platform::deleteFile(path);
-            return Outcome::Deleted;
         } catch (const platform::PlatformError& e) {
             if (e.sysErrno() == ENOENT && platform::folderExists(platform::folderPart(path)))
-                return Outcome::Deleted;
-            if (HANDLEERROR(app, e) == ErrorAnswer::Retry)
-                continue;
-            if (e.code() == platform::ErrAccessDenied && entry >= 0 &&
-                app.core.OperationCode == OpDeleteMarked) {
-                refuseReadOnly(app, entry, path);
-                return Outcome::Kept;
-            }
-            return Outcome::GaveUp;
+                return;
+            failure = e.code();
+            throw;
         }
+    });
+    if (deleted)
+        return Outcome::Deleted;
+    if (failure == platform::ErrAccessDenied && entry >= 0 &&
+        app.core.OperationCode == OpDeleteMarked) {
+        refuseReadOnly(app, entry, path);
+        return Outcome::Kept;
     }
+    return Outcome::GaveUp;
 }
 
 // Into the Trash, or for good where the user agreed to that or the disposal asks for it.

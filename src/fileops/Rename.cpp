@@ -1,8 +1,8 @@
 #include "fileops/Rename.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
 #include "info/CommentStore.h"
 #include "platform/Files.h"
 #include "thumbs/ThumbPage.h"
@@ -159,18 +159,16 @@ bool renameOnDisk(App& app, const ImageEntry& e, const std::string& newName) {
     const std::string folder = e.folder;
     const std::string oldName = e.fileName;
     app.core.OperationCode = OpRename;
-    for (;;) {
+    return RETRYING(app, [&] {
         try {
             if (platform::isReadOnly(folder + oldName))
                 throw platform::PlatformError(platform::ErrNameRefused, EACCES,
                                               "rename \"" + folder + oldName + "\": read-only");
             platform::renameInFolder(folder, oldName, newName);
-            return true;
         } catch (const platform::PlatformError& failure) {
-            if (HANDLEERROR(app, asRename(failure, folder)) == ErrorAnswer::GiveUp)
-                return false;
+            throw asRename(failure, folder);
         }
-    }
+    });
 }
 
 void moveComment(App& app, const std::string& oldPath, const std::string& newPath) {

@@ -1,7 +1,7 @@
 #include "fileops/Trashing.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
+#include "folders/Recovery.h"
 #include "platform/Trash.h"
 #include "ui/Toolkit.h"
 

@@ -2,7 +2,7 @@
 #include "fileops/Turn.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
+#include "folders/Recovery.h"
 #include "platform/Files.h"
 #include "thumbs/ThumbWindow.h"
 #include "ui/Toolkit.h"
@@ -43,19 +43,14 @@ std::string entryPath(const ImageEntry& e) {
 // Turns the file under the error handler; a refusal is told in a box owned by `owner`.
 bool turnTold(App& app, const std::string& path, imglib::Turn turn, ui::Handle owner) {
     app.core.OperationCode = OpTurn;
-    for (;;) {
-        try {
-            const std::optional<std::string> reason = turnFile(path, turn);
-            if (!reason)
-                return true;
-            app.tk.messageBox(owner, "'" + platform::fileNamePart(path) + "' は" + *reason + "。",
-                              "回転できません", ui::Buttons::Ok, ui::Icon::Information);
-            return false;
-        } catch (const platform::PlatformError& e) {
-            if (HANDLEERROR(app, e) != ErrorAnswer::Retry)
-                return false;
-        }
-    }
+    std::optional<std::string> reason;
+    if (!RETRYING(app, [&] { reason = turnFile(path, turn); }))
+        return false;
+    if (!reason)
+        return true;
+    app.tk.messageBox(owner, "'" + platform::fileNamePart(path) + "' は" + *reason + "。",
+                      "回転できません", ui::Buttons::Ok, ui::Icon::Information);
+    return false;
 }
 
 // The list entry follows the new file: its size and time; a quarter turn trades its sides.

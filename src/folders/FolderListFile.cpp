@@ -35,7 +35,7 @@ std::optional<std::vector<std::uint8_t>> readListFile(const FolderState& st) {
     if (!platform::fileExists(st.Work.folderList))
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    if (!runRecoverable(st, [&] {
+    if (!platform::retrying(st.OnFileError, [&] {
             const platform::FolderLock lock = listLock(st, platform::FolderLock::Kind::Shared);
             bytes = platform::readFile(st.Work.folderList);
             // No write of the list runs while we hold the lock: a temporary file of one is left

@@ -37,7 +37,7 @@ bool isSkippedFailure(const platform::PlatformError& e) {
 bool listForScan(const FolderState& st, const std::string& scanPath,
                  std::vector<platform::DirEntry>& entries) {
     entries.clear();
-    return runRecoverable(st, [&] {
+    return platform::retrying(st.OnFileError, [&] {
         try {
             platform::setCurrentFolder(scanPath);
             entries = platform::listFolder(scanPath);
@@ -99,7 +99,7 @@ void takeEntry(FolderState& st, const std::string& scanPath, const platform::Dir
 // retry starts the list again); an unreadable or vanished folder gives none. False when the
 // handler gave up.
 bool scanImages(FolderState& st, const std::string& scanPath, std::vector<std::string>& needed) {
-    return runRecoverable(st, [&] {
+    return platform::retrying(st.OnFileError, [&] {
         st.ImageCount = 0;
         needed.clear();
         try {
@@ -198,7 +198,7 @@ void PLUGCHECK(App& app) {
     std::fill(st.LoaderAvailable.begin() + 1, st.LoaderAvailable.begin() + 5, 1);
     std::vector<platform::DirEntry> entries;
     // Given up (the program folder went away): the plug-ins stay as they were found last.
-    if (!runRecoverable(st, [&] {
+    if (!RETRYING(app, [&] {
             platform::setCurrentFolder(st.Work.programFolder);
             entries = platform::listFolder(st.Work.programFolder);
         }))

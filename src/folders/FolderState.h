@@ -1,15 +1,13 @@
 #pragma once
 // State of the folders subsystem: the image list of the folder shown, the list of folders that
 // hold images, plug-in availability, and the program folder's work-file paths.
+#include "platform/Error.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class PlatformError;
-}
 
 // One image file of the folder shown. A scan fills folder, fileName, fileSize, the time fields,
 // mark and format; the page drawing and the loaders fill the rest. Folders hold a hundred
@@ -45,10 +43,7 @@ struct WorkFiles {
     std::string editData;                   // "user@example.com"
 };
 
-// The error handler's answer for a failed file or device step.
-enum class ErrorAnswer { Retry, GiveUp };
-// Shows the handler's message and answers; on the fatal path it does not return.
-using ErrorHandler = std::function<ErrorAnswer(const platform::PlatformError&)>;
+using ErrorAnswer = platform::ErrorAnswer;
 
 struct FolderState {
     WorkFiles Work;
@@ -74,9 +69,9 @@ struct FolderState {
     std::int32_t PluginNoticeCount = 0;
     std::string PluginNoticeFolder; // no trailing "/"
 
-    // The error handler for file and device failures of this subsystem; without one the failure
-    // propagates to the caller.
-    ErrorHandler OnFileError;
+    // The error handler for file and device failures, which the core connects at start-up;
+    // without one the failure propagates to the caller.
+    platform::ErrorHandler OnFileError;
     // SHOWFOLDER of the thumbnail window, run after a search or a reload produced a list.
     std::function<void()> ShowFolder;
 };

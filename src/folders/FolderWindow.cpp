@@ -230,7 +230,7 @@ void SEARCHALL(App& app) {
     FolderState& st = app.folders;
     drawSearchNotice(app);
     // A program folder that went away is no reason to skip the search.
-    runRecoverable(st, [&] { platform::setCurrentFolder(st.Work.programFolder); });
+    RETRYING(app, [&] { platform::setCurrentFolder(st.Work.programFolder); });
     SearchOutcome outcome = SCANTREE(app, st.HomeFolder, searchProgress(app, true));
     app.tk.hide(app.core.EditHandle[10]);
     if (outcome != SearchOutcome::Found) {

@@ -1,34 +1,35 @@
 #pragma once
-// Runs a file or device step under the error handler: Retry runs the step again, GiveUp ends it.
+// Runs a file or device step under the error handler the core connects: Retry runs the step
+// again, GiveUp ends it.
 #include "core/App.h"
 #include "folders/FolderState.h"
 #include "platform/Error.h"
 
 #include <utility>
 
-// The handler's operation code for the program's own files (work files, type icons, the folder
-// list): a full or read-only disk is offered for Retry, a denied access is told; either way a
-// step given up leaves the program running.
-inline constexpr std::int16_t OperationOwnFiles = 7;
+// Operation codes of the file operations, set when they start and never reset: the handler reads
+// them to tell which failures an operation survives.
+enum OperationCodes : int {
+    OpCopyMove = 1,
+    OpFolderSearch = 2,
+    OpRename = 3,
+    OpDeleteMarked = 5,
+    OpDeleteShown = 6,
+    // The program's own files (work files, type icons, the folder list): a full or read-only
+    // disk is offered for Retry, a denied access is told; either way a step given up leaves the
+    // program running.
+    OpOwnFiles = 7,
+    OpTurn = 8,
+};
 
-// True when the step completed; false when the handler gave it up. Without a handler the failure
+// True when the step completed, false when the handler gave it up. Without a handler the failure
 // propagates.
-template <class Step> bool runRecoverable(const FolderState& st, Step&& step) {
-    for (;;) {
-        try {
-            step();
-            return true;
-        } catch (const platform::PlatformError& e) {
-            if (!st.OnFileError)
-                throw;
-            if (st.OnFileError(e) == ErrorAnswer::GiveUp)
-                return false;
-        }
-    }
+template <class Step> bool RETRYING(App& app, Step&& step) {
+    return platform::retrying(app.folders.OnFileError, std::forward<Step>(step));
 }
 
 // A write of one of the program's own files, under the handler. False when it was given up.
 template <class Step> bool ownFileStep(App& app, Step&& step) {
-    app.core.OperationCode = OperationOwnFiles;
-    return runRecoverable(app.folders, std::forward<Step>(step));
+    app.core.OperationCode = OpOwnFiles;
+    return RETRYING(app, std::forward<Step>(step));
 }

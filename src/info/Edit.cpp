@@ -1,7 +1,7 @@
 #include "info/Edit.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
 #include "imaging/Slots.h"

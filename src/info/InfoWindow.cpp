@@ -116,8 +116,7 @@ void drawRows(App& app, ui::Handle w, const std::optional<platform::FileTimes>& 
 void loadComment(App& app) {
     ui::Toolkit& tk = app.tk;
     std::string comment;
-    const bool read =
-        runRecoverable(app.folders, [&] { comment = COMMENTLOAD(app, app.info.window.KeyPath); });
+    const bool read = RETRYING(app, [&] { comment = COMMENTLOAD(app, app.info.window.KeyPath); });
     tk.setText(app.core.EditHandle[9], comment);
     // A comment that could not be read must not be replaced unseen.
     tk.enable(app.core.ButtonHandle[6], read);
@@ -173,7 +172,7 @@ void INFOOK(App& app) {
     const std::string key = app.info.window.KeyPath;
     const std::string text = tk.text(app.core.EditHandle[9]);
     CommentResult result = CommentResult::NothingStored;
-    if (!runRecoverable(app.folders, [&] { result = COMMENTSAVE(app, key, text); }))
+    if (!RETRYING(app, [&] { result = COMMENTSAVE(app, key, text); }))
         return; // given up: the typed comment stays in the window
     if (const std::optional<CommentNotice> notice = commentNotice(result, key)) {
         tk.messageBox(infoWindow(app), notice->text, notice->title, ui::Buttons::Ok,

@@ -1,5 +1,7 @@
 #pragma once
 // File and device failures carry the error handler's code; the handler decides what follows.
+// The handler itself is the program's: this floor only knows its shape and runs steps under it.
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +37,26 @@ int errorCodeForErrno(int sysErrno, bool renaming = false);
 // Throws PlatformError for errno (as set by the failed call), naming the operation and path.
 [[noreturn]] void throwErrno(const std::string& operation, const std::string& path,
                              bool renaming = false);
+
+// The handler's answer for a failed file or device step.
+enum class ErrorAnswer { Retry, GiveUp };
+// Shows the handler's message and answers; on the fatal path it does not return.
+using ErrorHandler = std::function<ErrorAnswer(const PlatformError&)>;
+
+// Runs a file or device step under the handler: Retry runs it again, GiveUp ends it. True when
+// the step completed, false when it was given up. Without a handler the failure propagates.
+template <class Step> bool retrying(const ErrorHandler& handler, Step&& step) {
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const PlatformError& e) {
+            if (!handler)
+                throw;
+            if (handler(e) == ErrorAnswer::GiveUp)
+                return false;
+        }
+    }
+}
 
 } // namespace platform

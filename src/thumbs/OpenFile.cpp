@@ -86,12 +86,12 @@ void OPENFILE(App& app, const std::string& path) {
     ImageEntry& e = app.thumbs.OpenedEntry;
     std::int64_t size = 0;
     // The file may go between the test and the look (a stick pulled): the handler asks.
-    if (!runRecoverable(app.folders,
-                        [&] {
-                            size = std::int64_t(platform::fileSize(path));
-                            if (size != 0)
-                                fillEntry(e, path, size);
-                        }) ||
+    if (!RETRYING(app,
+                  [&] {
+                      size = std::int64_t(platform::fileSize(path));
+                      if (size != 0)
+                          fillEntry(e, path, size);
+                  }) ||
         size == 0)
         return;
     app.core.OpenFileName = path;

@@ -1,8 +1,8 @@
 #include "viewer/Saving.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "folders/ImageFormats.h"
+#include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Slots.h"
 #include "platform/Error.h"

@@ -65,6 +65,7 @@ struct CoreFixture {
 
     CoreFixture() {
         setenv("HOME", home.path().c_str(), 1);
+        connectErrorHandler(app);
         t.tk.setEventProcedure([this](ui::Event& e) { RUNPROCEDURE(app, e); });
     }
 

@@ -6,6 +6,7 @@
 // act(): each action runs when the loop delivers the next event, in order, one per delivery.
 #include "core/App.h"
 #include "core/CommandTable.h"
+#include "core/ErrorHandler.h"
 #include "core/Forms.h"
 #include "fileops/Forms.h"
 #include "folders/WorkFiles.h"
@@ -104,6 +105,7 @@ protected:
         for (int f = 1; f <= 4; ++f)
             app.folders.LoaderAvailable[f] = 1;
         tk.setEventProcedure([this](ui::Event& e) { deliver(e); });
+        connectErrorHandler(app);
         app.thumbs.ShowOpened = [](App& a) { SHOWCURRENT(a); };
         app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
     }

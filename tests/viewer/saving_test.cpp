@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "core/ErrorHandler.h"
 #include "platform/Files.h"
 #include "viewer/Convert.h"
 #include "viewer/Saving.h"
@@ -30,6 +31,7 @@ int channelDistance(std::uint32_t a, std::uint32_t b) {
 
 class SavingTest : public ViewerTest {
 protected:
+    SavingTest() { connectErrorHandler(app); }
     imglib::Library& lib() { return app.imaging.Loader.ImageLibrary; }
     Decoded decodeFile(const std::string& path) { return decode(lib(), lib().ToDIB(path)); }
     std::vector<std::uint8_t> bytes(const std::string& path) { return platform::readFile(path); }
