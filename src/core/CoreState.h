@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+struct App;
 
 // Window numbers that index the window tables.
 enum WindowNumber : int {
@@ -107,6 +110,13 @@ struct ForegroundEntry {
     std::uint8_t state = 0; // 0 minimised or not yet repainted for, 1 repainted, 2 gone
 };
 
+// What the core does at the request of the subsystems below it; the wiring connects them at
+// start-up, and an unconnected hook does nothing.
+struct CoreHooks {
+    std::function<void(App&)> CloseThumbs = [](App&) {};    // CLOSETHUMBS
+    std::function<void(App&)> EndIfRequested = [](App&) {}; // endIfRequested
+};
+
 struct CoreState {
     // Window tables, by window number (and, for contexts, by entry numbers of the drawing Parts).
     std::array<std::int32_t, 66> WindowHandle{};
@@ -162,6 +172,8 @@ struct CoreState {
 
     // Error handler: the file operation in progress (never reset).
     std::int16_t OperationCode = 0;
+
+    CoreHooks Hooks;
 
     bool EndRequested = false; // an end signal arrived: the main loop ends the program
     bool Running = true;       // cleared by the end of the program

@@ -114,6 +114,9 @@ void connectErrorHandler(App& app) {
     app.folders.OnFileError = [&app](const platform::PlatformError& e) {
         return HANDLEERROR(app, e);
     };
+    app.folders.OnFolderGone = [&app](const std::string& folder) {
+        return FOLDERREADY(app, folder);
+    };
 }
 
 bool FOLDERREADY(App& app, const std::string& folder) {

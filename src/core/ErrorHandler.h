@@ -19,7 +19,8 @@ struct ProgramEnd {
 
 ErrorAnswer HANDLEERROR(App& app, const platform::PlatformError& error);
 
-// Makes HANDLEERROR the handler of every file and device step (RETRYING) from now on.
+// Makes HANDLEERROR the handler of every file and device step (RETRYING), and FOLDERREADY the
+// question for a gone folder (folderReady), from now on.
 void connectErrorHandler(App& app);
 
 // A folder whose pictures are shown and that has gone since (a stick pulled, a share lost) is a

@@ -1,6 +1,8 @@
 #include "core/Wiring.h"
 
 #include "core/App.h"
+#include "core/EndRequests.h"
+#include "core/Shutdown.h"
 #include "fileops/Connect.h"
 #include "fileops/CopyMove.h"
 #include "fileops/Delete.h"
@@ -11,7 +13,13 @@
 #include "viewer/ImageWindow.h"
 #include "viewer/Saving.h"
 
+void connectCoreHooks(App& app) {
+    app.core.Hooks.CloseThumbs = [](App& a) { CLOSETHUMBS(a); };
+    app.core.Hooks.EndIfRequested = [](App& a) { endIfRequested(a); };
+}
+
 void CONNECTPARTS(App& app) {
+    connectCoreHooks(app);
     CONNECTFILEOPS(app);
     app.folders.ShowFolder = [&app] { SHOWFOLDER(app); };
     app.thumbs.ShowOpened = [](App& a) {

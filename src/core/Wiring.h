@@ -4,3 +4,7 @@
 struct App;
 
 void CONNECTPARTS(App& app);
+
+// The hooks through which the subsystems below reach the core: the closing of the thumbnail
+// window and the end on request (CONNECTPARTS runs it).
+void connectCoreHooks(App& app);

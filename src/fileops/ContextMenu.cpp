@@ -1,7 +1,6 @@
 #include "fileops/ContextMenu.h"
 
 #include "core/App.h"
-#include "core/EndRequests.h"
 #include "fileops/CopyMove.h"
 #include "fileops/Delete.h"
 #include "fileops/Previews.h"
@@ -31,7 +30,7 @@ bool buttonDown(App& app) {
 
 // Polls the desk; a pending event is left for the main loop, so the wait must not spin on it.
 void idle(App& app) {
-    endIfRequested(app);
+    app.core.Hooks.EndIfRequested(app);
     if (app.tk.waitForEvent(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

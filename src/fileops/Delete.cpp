@@ -1,7 +1,6 @@
 #include "fileops/Delete.h"
 
 #include "core/App.h"
-#include "core/Shutdown.h"
 #include "fileops/Trashing.h"
 #include "folders/Recovery.h"
 #include "info/CommentStore.h"
@@ -160,7 +159,7 @@ void redrawThumbs(App& app) {
     if (!thumbs::thumbWindowExists(app))
         return;
     if (app.folders.ImageCount == 0) {
-        CLOSETHUMBS(app);
+        app.core.Hooks.CloseThumbs(app);
         return;
     }
     if (app.thumbs.ViewMode == 0)

@@ -72,6 +72,9 @@ struct FolderState {
     // The error handler for file and device failures, which the core connects at start-up;
     // without one the failure propagates to the caller.
     platform::ErrorHandler OnFileError;
+    // The handler's device question for a folder gone while its pictures are shown: true once it
+    // is there again, false when the user gave it up.
+    std::function<bool(const std::string& folder)> OnFolderGone;
     // SHOWFOLDER of the thumbnail window, run after a search or a reload produced a list.
     std::function<void()> ShowFolder;
 };

@@ -1,7 +1,6 @@
 #include "folders/FolderWindow.h"
 
 #include "core/App.h"
-#include "core/EndRequests.h"
 #include "folders/FolderListFile.h"
 #include "folders/FolderScan.h"
 #include "folders/Recovery.h"
@@ -152,7 +151,7 @@ void drawToolTip(App& app) {
 class RestPoll {
 public:
     void operator()(App& app) {
-        endIfRequested(app);
+        app.core.Hooks.EndIfRequested(app);
         const int ms = ++polls_ > PollsBeforeLongWait ? LongWaitMs : PollMs;
         if (app.tk.eventPending())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -4,6 +4,7 @@
 #include "core/App.h"
 #include "folders/FolderState.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <utility>
 
@@ -32,4 +33,11 @@ template <class Step> bool RETRYING(App& app, Step&& step) {
 template <class Step> bool ownFileStep(App& app, Step&& step) {
     app.core.OperationCode = OpOwnFiles;
     return RETRYING(app, std::forward<Step>(step));
+}
+
+// True when the folder is there, or once the handler's device question has seen it back; false
+// when the user gave it up. Without a handler a gone folder is given up.
+inline bool folderReady(App& app, const std::string& folder) {
+    const FolderState& st = app.folders;
+    return st.OnFolderGone ? st.OnFolderGone(folder) : platform::folderExists(folder);
 }

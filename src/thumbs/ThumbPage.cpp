@@ -1,7 +1,6 @@
 #include "thumbs/ThumbPage.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
@@ -159,7 +158,7 @@ CellLoad loadCell(App& app, int idx) {
         const std::string& folder = app.folders.ImageList[idx].folder;
         if (platform::folderExists(folder))
             return CellLoad::Bad;
-        if (!FOLDERREADY(app, folder))
+        if (!folderReady(app, folder))
             return CellLoad::Stop;
     }
 }

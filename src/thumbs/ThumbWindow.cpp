@@ -1,7 +1,6 @@
 #include "thumbs/ThumbWindow.h"
 
 #include "core/App.h"
-#include "core/Shutdown.h"
 #include "folders/FolderScan.h"
 #include "imaging/Palettes.h"
 #include "platform/Gdi.h"
@@ -212,5 +211,5 @@ void EMPTYFOLDER(App& app, std::string_view noun) {
     app.tk.messageBox(0, "このフォルダには表示する" + std::string(noun) + "がありません。",
                       app.folders.CurrentFolder, ui::Buttons::Ok, ui::Icon::None);
     RELEASETHUMBPENS(app);
-    CLOSETHUMBS(app);
+    app.core.Hooks.CloseThumbs(app);
 }

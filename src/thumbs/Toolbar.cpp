@@ -1,7 +1,6 @@
 #include "thumbs/Toolbar.h"
 
 #include "core/App.h"
-#include "core/EndRequests.h"
 #include "thumbs/Bitmaps.h"
 #include "thumbs/ThumbLayout.h"
 #include "thumbs/ThumbWindow.h"
@@ -261,7 +260,7 @@ bool enterInBoxes(App& app) {
 }
 
 void RestPoll::operator()(App& app) {
-    endIfRequested(app);
+    app.core.Hooks.EndIfRequested(app);
     constexpr int kPollsBeforeLongWait = 100, kLongWaitMs = 50;
     const int ms = ++polls_ > kPollsBeforeLongWait ? kLongWaitMs : kPollMs;
     if (app.tk.eventPending())

@@ -1,7 +1,6 @@
 #include "viewer/ImageWindow.h"
 
 #include "core/App.h"
-#include "core/ErrorHandler.h"
 #include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
@@ -181,7 +180,7 @@ void showEntryOrSay(App& app, bool fit = true) {
                               "処理対象となる画像形式ではありません。", "画像形式の不一致");
             return;
         }
-        if (!FOLDERREADY(app, folder))
+        if (!folderReady(app, folder))
             return;
     }
 }

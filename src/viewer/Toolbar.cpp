@@ -1,7 +1,6 @@
 #include "viewer/Toolbar.h"
 
 #include "core/App.h"
-#include "core/EndRequests.h"
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
 #include "viewer/Forms.h"
@@ -191,7 +190,7 @@ void TOOLTIP(App& app) {
         if (app.tk.mouseDownIn(strip(app), ui::MouseButton::Left) && buttonUsable(app, i)) {
             drawFrame(app, left, Frame::Sunken);
             while (app.tk.mouseDown(ui::MouseButton::Left)) {
-                endIfRequested(app);
+                app.core.Hooks.EndIfRequested(app);
                 app.tk.waitForEvent(10);
             }
             drawFrame(app, left, Frame::Erased);
@@ -204,7 +203,7 @@ void TOOLTIP(App& app) {
         }
         if (TOOLBARHIT(app) != i)
             break;
-        endIfRequested(app);
+        app.core.Hooks.EndIfRequested(app);
         app.tk.waitForEvent(10);
     }
 

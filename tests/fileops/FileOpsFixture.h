@@ -8,6 +8,7 @@
 #include "core/CommandTable.h"
 #include "core/ErrorHandler.h"
 #include "core/Forms.h"
+#include "core/Wiring.h"
 #include "fileops/Forms.h"
 #include "folders/WorkFiles.h"
 #include "imaging/PluginNotice.h"
@@ -106,6 +107,7 @@ protected:
             app.folders.LoaderAvailable[f] = 1;
         tk.setEventProcedure([this](ui::Event& e) { deliver(e); });
         connectErrorHandler(app);
+        connectCoreHooks(app);
         app.thumbs.ShowOpened = [](App& a) { SHOWCURRENT(a); };
         app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
     }

@@ -4,6 +4,7 @@
 // Image folders are made by the tests with the toolkit's own bitmap writer.
 #include "core/App.h"
 #include "core/Forms.h"
+#include "core/Wiring.h"
 #include "folders/WorkFiles.h"
 #include "support/TempFolder.h"
 #include "thumbs/Forms.h"
@@ -41,6 +42,7 @@ protected:
         app.folders.LoaderAvailable.fill(0);
         for (int f = 1; f <= 4; ++f)
             app.folders.LoaderAvailable[f] = 1;
+        connectCoreHooks(app);
     }
 
     // The entries of the bitmap table that the thumbnail window draws, as start-up loads them.

@@ -1,5 +1,6 @@
 // Drawing of thumbnail pages and information rows.
 #include "ThumbFixture.h"
+#include "core/ErrorHandler.h"
 #include "platform/Files.h"
 #include "thumbs/InfoPage.h"
 #include "thumbs/ThumbHover.h"
@@ -89,6 +90,7 @@ TEST(PageTexts, DropLastCharacterKeepsWholeCharacters) {
 
 class ThumbPageTest : public ThumbFixture {
 protected:
+    ThumbPageTest() { connectErrorHandler(app); }
     ThumbState& ts() { return app.thumbs; }
     ui::ColorRef at(int x, int y) { return t.tk.pixel(window(), x, y); }
 };
