@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "thumbs/OpenFile.h"
 #include "ui/Toolkit.h"
+#include "viewer/ImageWindow.h"
 
 #include <filesystem>
 #include <optional>
@@ -49,12 +50,18 @@ int entryOf(const App& app, const std::string& path) {
     return -1;
 }
 
+// The picture first, then its folder's page: the picture shows without waiting for the page.
 void openPicture(App& app, const std::string& path) {
+    const bool shown = SHOWFILEQUIETLY(app, path);
+    if (shown)
+        app.tk.processPending(); // painted now, not after the page
     const std::string folder = platform::folderPart(path);
     OPENFOLDERAT(app, folder);
     const int entry = SELECTFOLDER(app, folder) ? entryOf(app, path) : -1;
-    if (entry >= 0)
-        SHOWENTRY(app, entry); // with the list's stepping
+    if (entry >= 0 && shown)
+        JOINLIST(app, entry); // with the list's stepping
+    else if (entry >= 0)
+        SHOWENTRY(app, entry); // says why it cannot be shown
     else
         OPENFILE(app, path);
 }

@@ -8,10 +8,12 @@
 #include "core/Startup.h"
 #include "folders/FolderWindow.h"
 #include "folders/WorkFiles.h"
+#include "imaging/LoadAhead.h"
 #include "platform/Files.h"
 #include "platform/LargeBlocks.h"
 #include "ui/Toolkit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -55,8 +57,10 @@ public:
     Running& operator=(const Running&) = delete;
 };
 
-int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::string>& paths) {
+int run(ui::Toolkit& tk, const FileLocations& places, const std::vector<std::string>& paths,
+        std::unique_ptr<imaging::LoadAhead> ahead) {
     App app(tk);
+    app.imaging.Loader.Ahead = std::move(ahead);
     const Running running(app);
     tk.setEventProcedure([&app](ui::Event& e) { RUNPROCEDURE(app, e); });
     catchEndRequests(app);
@@ -88,6 +92,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     platform::returnLargeFreedBlocks();
+    // The picture asked for is decoded while the toolkit and the windows are made.
+    auto ahead = std::make_unique<imaging::LoadAhead>();
+    if (!early.paths.empty())
+        ahead->start(absolutePath(pathOfArgument(early.paths.front())), imaging::PixelBuffer(0),
+                     SIZE_MAX);
     // The toolkit first: without a display the program ends before it has made anything.
     std::unique_ptr<ui::Toolkit> tk;
     try {
@@ -111,5 +120,5 @@ int main(int argc, char** argv) {
     // Taken from the current folder now: the scans change it.
     for (std::string& path : line.paths)
         path = absolutePath(pathOfArgument(path));
-    return run(*tk, places, line.paths);
+    return run(*tk, places, line.paths, std::move(ahead));
 }

@@ -118,10 +118,22 @@ void copyInBands(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) 
     });
 }
 
-// JPEG pictures are decoded straight into the spare block, which then trades places with the
-// pixel buffer: no copy of the picture, no fresh memory while the pictures keep their size, and
-// a failed decode leaves the buffer's picture as it was.
-void loadJpegIntoSpare(ImagingState& st) {
+// The picture decoded ahead into the spare block, when it is of this file; false otherwise.
+bool takeAhead(ImagingState& st, platform::BitmapInfo& description) {
+    LoadAhead& ahead = *st.Loader.Ahead;
+    if (ahead.path() != st.Load.SourceFileName)
+        return false; // a decode ahead of another file goes on for its own load
+    std::optional<AheadPicture> picture = ahead.take(st.Load.SourceFileName);
+    if (!picture)
+        return false;
+    description = picture->description;
+    st.Slots.SpareBuf.swap(picture->block);
+    return true;
+}
+
+// The JPEG decoded straight into the spare block; false, with the load failure flag, when it
+// cannot be.
+bool decodeIntoSpare(ImagingState& st, platform::BitmapInfo& description) {
     SlotTables& slots = st.Slots;
     const imglib::PixelPlace place = [&slots](const platform::BitmapInfo& d) {
         const std::int64_t bytes = computedImageSize(d.bmiHeader);
@@ -134,11 +146,21 @@ void loadJpegIntoSpare(ImagingState& st) {
         }
         return std::span<std::uint8_t>(slots.SpareBuf.data(), std::size_t(bytes));
     };
-    platform::BitmapInfo description{};
     if (st.Loader.ImageLibrary.JPGtoBlock(st.Load.SourceFileName, place, description) != 0) {
         st.Load.LoadFailed = 1;
-        return;
+        return false;
     }
+    return true;
+}
+
+// JPEG pictures are decoded straight into the spare block (or were, ahead), which then trades
+// places with the pixel buffer: no copy of the picture, no fresh memory while the pictures keep
+// their size, and a failed decode leaves the buffer's picture as it was.
+void loadJpegIntoSpare(ImagingState& st) {
+    SlotTables& slots = st.Slots;
+    platform::BitmapInfo description{};
+    if (!takeAhead(st, description) && !decodeIntoSpare(st, description))
+        return;
     if (!importDescription(
             st, {reinterpret_cast<const std::uint8_t*>(&description), sizeof description}))
         return;
@@ -208,6 +230,20 @@ void reduceThroughWorkFile(App& app) {
 std::string_view pluginForPosition(int position) {
     const FormatRecord* f = formatRecord(formatAtPosition(position));
     return f ? f->loader : std::string_view();
+}
+
+void DECODEAHEAD(ImagingState& st, const std::string& path, std::size_t maxBytes) {
+    SlotTables& slots = st.Slots;
+    PixelBuffer block(0);
+    if (slots.PixelBufferMark == 1) {
+        block.swap(slots.PixelBuf);
+        slots.PixelBuf.recreate(PixelBuffer::StandardSize);
+        slots.PixelBufferMark = 0;
+        slots.SpareBuf.recreate(0); // the decode ahead's block takes its place
+    } else {
+        block.swap(slots.SpareBuf);
+    }
+    st.Loader.Ahead->start(path, std::move(block), maxBytes);
 }
 
 bool DIBCHECK(LoadGlobals& load, std::uint32_t result) {

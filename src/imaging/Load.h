@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct App;
@@ -32,6 +33,11 @@ void LOADBYNAME(App& app);
 // or ThumbMinHeight set, library formats go through decodeForThumbnail and plug-ins that make
 // thumbnails through pluginThumbnail, then ADOPTTHUMB.
 void LOADBYREC(App& app);
+
+// Starts decoding the JPEG `path` ahead (Loader.Ahead) for a load to come, into the pixel
+// buffer's large block (slot 0's bitmap holds its picture once drawn), else into the spare
+// block; pictures of more than maxBytes are not decoded ahead.
+void DECODEAHEAD(ImagingState& st, const std::string& path, std::size_t maxBytes);
 
 // DIBCHECK: false, with the load failure flag set, for 0 and the library's failure values.
 bool DIBCHECK(LoadGlobals& load, std::uint32_t result);

@@ -13,6 +13,13 @@ public:
     static constexpr std::size_t StandardSize = 16'000'000;
 
     explicit PixelBuffer(std::size_t bytes = StandardSize) { recreate(bytes); }
+    PixelBuffer(PixelBuffer&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
 
     // Discards the content and makes a zero-filled block of exactly `bytes` bytes. Throws
     // platform::PlatformError (the fatal path of the error handler) when memory runs out.

@@ -4,9 +4,11 @@
 #include "folders/Recovery.h"
 #include "imaging/BmpFile.h"
 #include "imaging/Load.h"
+#include "imaging/LoadAhead.h"
 #include "imaging/Scaling.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "platform/Memory.h"
 #include "ui/Toolkit.h"
 #include "viewer/Bitmaps.h"
 #include "viewer/Forms.h"
@@ -133,6 +135,24 @@ void restoreShown(App& app, const ShownState& s) {
     app.imaging.Draw.NewImage = 0; // slot 0's bitmap still holds the previous picture
 }
 
+// The next picture of the list is decoded while this one is looked at, within a share of the
+// memory available, so that a step to it shows at once.
+void decodeNextAhead(App& app) {
+    const ViewerState& v = app.viewer;
+    const FolderState& f = app.folders;
+    if (v.NavigationEnabled != -1 || f.ImageCount < 2 || v.CurrentIndex < 0 ||
+        v.CurrentIndex >= f.ImageCount)
+        return;
+    const int next = v.CurrentIndex + 1 > f.ImageCount - 1 ? 0 : v.CurrentIndex + 1;
+    const ImageEntry& e = f.ImageList[std::size_t(next)];
+    const std::string path = upToZero(e.folder) + upToZero(e.fileName);
+    if (path == app.imaging.Loader.Ahead->path() || !imaging::LoadAhead::takes(path))
+        return;
+    constexpr std::uint64_t Ceiling = std::uint64_t(256) << 20;
+    const std::uint64_t limit = std::min(platform::availableMemory() / 8, Ceiling);
+    imaging::DECODEAHEAD(app.imaging, path, std::size_t(limit));
+}
+
 // SHOWCURRENT from step 2, without the message. The window is created only once there is a
 // picture for it. A picture too large for the work area is fitted unless its own size is asked.
 bool showEntry(App& app, bool fit = true) {
@@ -168,6 +188,7 @@ bool showEntry(App& app, bool fit = true) {
     REDISPLAY(app);
     v.ShownEntry = v.CurrentEntry;
     v.ShownNavigation = v.NavigationEnabled;
+    decodeNextAhead(app);
     return true;
 }
 
@@ -272,6 +293,38 @@ void SHOWOWNSIZE(App& app) {
 
 bool SHOWCURRENTQUIETLY(App& app) {
     return showEntry(app);
+}
+
+bool SHOWFILEQUIETLY(App& app, const std::string& path) {
+    ViewerState& v = app.viewer;
+    v.CurrentEntry = {};
+    v.CurrentEntry.folder = platform::folderPart(path);
+    v.CurrentEntry.fileName = platform::fileNamePart(path);
+    v.NavigationEnabled = 0;
+    v.NavigationStep = 0;
+    return showEntry(app);
+}
+
+void JOINLIST(App& app, int index) {
+    ViewerState& v = app.viewer;
+    const ImageEntry shown = v.CurrentEntry;
+    v.CurrentIndex = index;
+    v.NavigationStep = 0;
+    v.NavigationEnabled = app.folders.ImageCount < 2 ? 0 : -1;
+    ImageEntry& e = v.CurrentEntry = app.folders.ImageList.at(std::size_t(index));
+    // What REDISPLAY takes back into slot 0 stays that of the picture on screen.
+    e.width = shown.width;
+    e.height = shown.height;
+    e.bitCount = shown.bitCount;
+    e.xPelsPerMeter = shown.xPelsPerMeter;
+    e.yPelsPerMeter = shown.yPelsPerMeter;
+    v.ShownEntry = v.CurrentEntry;
+    v.ShownNavigation = v.NavigationEnabled;
+    if (!imageWindowExists(app))
+        return;
+    TOOLSTATE(app);
+    app.tk.raise(imageWindow(app));
+    decodeNextAhead(app);
 }
 
 void REDISPLAY(App& app) {

@@ -1,6 +1,7 @@
 #pragma once
 // The individual image window (window 5, form FORM5): creating it, bringing an image into it,
 // sizing it around the image, the state-dependent toolbar buttons and the repaint from slot 5.
+#include <string>
 #include <utility>
 
 struct App;
@@ -23,6 +24,13 @@ void SHOWCURRENT(App& app);
 void SHOWOWNSIZE(App& app);
 // SHOWCURRENT without the message: false when the file cannot be loaded.
 bool SHOWCURRENTQUIETLY(App& app);
+
+// The file the program was started with, shown alone before its folder is read: false, without
+// a message, when it cannot be shown.
+bool SHOWFILEQUIETLY(App& app, const std::string& path);
+// The picture on screen becomes entry `index` of ImageList without being read again: stepping
+// goes on from there. The window comes to the front.
+void JOINLIST(App& app, int index);
 
 // Lays out and draws the loaded image again at the shown width and height.
 void REDISPLAY(App& app);
