@@ -214,6 +214,27 @@ TEST(ColourProfiles, PngChunksInOrderOfPrecedence) {
     }
 }
 
+// A grey profile of gamma 1 (icc-profiles-free's) on grey JPEG and PNG pictures turns their levels
+// into sRGB's: 128 of linear light is sRGB's 188.
+TEST(ColourProfiles, GreyProfileOnGreyPictures) {
+    const Bytes linearGrey = profile("/usr/share/color/icc/Gray.icc");
+    if (linearGrey.empty())
+        GTEST_SKIP() << "no icc-profiles-free profiles";
+    Picture flat;
+    flat.width = flat.height = 8;
+    flat.colour.assign(64, {128, 128, 128});
+    const std::vector<Rgb> jpeg =
+        decodeJpeg(withIccProfile(jpegFile(flat, {1, false, 1, 1, false, 0, 100}), linearGrey));
+    const std::vector<Rgb> png =
+        decodePng({1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {}, {128}, linearGrey});
+    for (const std::vector<Rgb>* got : {&jpeg, &png}) {
+        ASSERT_FALSE(got->empty());
+        EXPECT_NEAR(got->back().r, 188, 1);
+        EXPECT_EQ(got->back().g, got->back().r);
+        EXPECT_EQ(got->back().b, got->back().r);
+    }
+}
+
 TEST(ColourProfiles, PaletteAndTrueColourAgree) {
     const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
     if (adobe.empty())
