@@ -45,6 +45,10 @@ bool invert(const Matrix& m, Matrix& out) {
     return true;
 }
 
+float unit(float v) {
+    return v > 0 ? std::min(v, 1.0f) : 0.0f;
+}
+
 const cmsToneCurve* curveOf(cmsHPROFILE p, int c) {
     return static_cast<const cmsToneCurve*>(cmsReadTag(p, Curves[c]));
 }
@@ -75,13 +79,15 @@ std::unique_ptr<Shaper> Shaper::make(cmsHPROFILE source, cmsHPROFILE target, Rgb
                 cmsFreeToneCurve(back);
             return nullptr;
         }
+        // A curve of a broken profile may give anything: every value is kept within [0, 1] (NaN
+        // as 0), and lcms2's own transform has the last word on whether the tables are used.
         for (int v = 0; v < 256; ++v)
-            s->linear_[std::size_t(c)][std::size_t(v)] = cmsEvalToneCurveFloat(in, float(v) / 255);
+            s->linear_[std::size_t(c)][std::size_t(v)] =
+                unit(cmsEvalToneCurveFloat(in, float(v) / 255));
         std::uint8_t* levels = s->levels_.data() + std::size_t(c) * (Steps + 1);
-        for (int i = 0; i <= Steps; ++i) {
-            const float v = cmsEvalToneCurveFloat(back, float(i) / Steps);
-            levels[i] = std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-        }
+        for (int i = 0; i <= Steps; ++i)
+            levels[i] = std::uint8_t(
+                std::lround(unit(cmsEvalToneCurveFloat(back, float(i) / Steps)) * 255));
         cmsFreeToneCurve(back);
         s->levelsOf_[std::size_t(c)] = levels;
         for (int k = 0; k < c; ++k) // the same curve: one table stays in the processor's cache
@@ -98,8 +104,8 @@ void Shaper::convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t cou
     const float *red = linear_[0].data(), *green = linear_[1].data(), *blue = linear_[2].data();
     const std::uint8_t *toRed = levelsOf_[0], *toGreen = levelsOf_[1], *toBlue = levelsOf_[2];
     const auto step = [](float v) {
-        v = std::min(std::max(v * Steps + 0.5f, 0.0f), float(Steps));
-        return int(v);
+        const float at = v * Steps + 0.5f;
+        return at > 0 ? (at < float(Steps) ? int(at) : Steps) : 0;
     };
     if (src != dst)
         std::memcpy(dst, src, count * p.bytes);
