@@ -360,4 +360,34 @@ TEST(ColourProfiles, MatrixShaperPathAgreesWithLcms2) {
             }
 }
 
+// Matrix-shaper profiles whose curves give values out of range, infinite or not a number at all:
+// converted without a crash or a read beyond a table.
+TEST(ColourProfiles, CurvesOutOfRangeConvertSafely) {
+    const cmsFloat64Number curves[][5] = {
+        {-1.0}, {1e30}, {2.2, -1, 0, 0, 0}, {2.2, 1e300, -1e300, 0, 0}, {1e-30}};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    for (const auto& parameters : curves) {
+        SCOPED_TRACE(parameters[0]);
+        cmsToneCurve* curve =
+            cmsBuildParametricToneCurve(nullptr, parameters[1] != 0 ? 4 : 1, parameters);
+        ASSERT_NE(curve, nullptr);
+        cmsToneCurve* three[3] = {curve, curve, curve};
+        cmsHPROFILE p = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, three);
+        cmsFreeToneCurve(curve);
+        ASSERT_NE(p, nullptr);
+        cmsUInt32Number size = 0;
+        ASSERT_TRUE(cmsSaveProfileToMem(p, nullptr, &size));
+        Bytes icc(size);
+        ASSERT_TRUE(cmsSaveProfileToMem(p, icc.data(), &size));
+        cmsCloseProfile(p);
+        Bytes pixels(3 * 256);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(i / 3);
+        imglib::colour::Conversion::fromIcc(icc, imglib::colour::Layout::Bgr)
+            .convert(pixels.data(), 256);
+        imglib::colour::Conversion::toDisplay(icc, imglib::colour::Layout::Bgrx)
+            .convert(pixels.data(), 192);
+    }
+}
+
 } // namespace
