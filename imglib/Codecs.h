@@ -11,6 +11,9 @@ namespace imglib::detail {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Whether the thread's StopWhen asks the decode under way to end.
+bool stopAsked();
+
 // minWidth/minHeight 0 decode at full size; otherwise the smallest DCT scale reaching them.
 Status decodeJpeg(const std::string& path, const Limits& limits, int minWidth, int minHeight,
                   PackedDib& out);

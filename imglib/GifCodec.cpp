@@ -110,7 +110,7 @@ Status readFrame(GifFileType* gif, PackedDib& dib, int left, int top) {
         const bool last = i + 1 == order.size();
         // giflib reads a whole row for a length of 0: a last row of one pixel has no first part
         const int first = last ? frame.Width - 1 : frame.Width;
-        if (first > 0 && DGifGetLine(gif, line.data(), first) == GIF_ERROR)
+        if (stopAsked() || (first > 0 && DGifGetLine(gif, line.data(), first) == GIF_ERROR))
             return ErrBadData;
         if (last)
             readLastPixel(gif, line[width - 1]);

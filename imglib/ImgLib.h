@@ -47,6 +47,26 @@ struct Limits {
 // rows, at least biSizeImage bytes; an empty span gives the decode up.
 using PixelPlace = std::function<std::span<std::uint8_t>(const platform::BitmapInfo&)>;
 
+// While one lives, the decodes of its thread ask `stop` as they go (between rows, and as a JPEG
+// decode advances) and end with ErrTooLarge once it answers true: a decode whose picture is no
+// longer wanted ends early. One at a time on a thread.
+class StopWhen {
+public:
+    explicit StopWhen(std::function<bool()> stop);
+    ~StopWhen();
+    StopWhen(const StopWhen&) = delete;
+    StopWhen& operator=(const StopWhen&) = delete;
+
+    // Whether stop has answered true, asking it again until it has.
+    bool asked();
+    // Whether it answered true to a decode.
+    bool stopped() const { return stopped_; }
+
+private:
+    std::function<bool()> stop_;
+    bool stopped_ = false;
+};
+
 class Library {
 public:
     explicit Library(Limits limits = {});

@@ -61,7 +61,7 @@ void jpegProgress(j_common_ptr c) {
     const auto d = reinterpret_cast<j_decompress_ptr>(c);
     const std::int64_t work = reinterpret_cast<ScanWatch*>(c->progress)->workBlocks;
     if (d->input_scan_number > MaxScans ||
-        (d->progressive_mode && d->input_scan_number > scansAllowed(d, work)))
+        (d->progressive_mode && d->input_scan_number > scansAllowed(d, work)) || stopAsked())
         failJpeg(c);
 }
 

@@ -40,7 +40,7 @@ struct Library::Impl {
         try {
             auto dib = std::make_shared<PackedDib>();
             if (Status s = decoder(*dib))
-                return s;
+                return detail::stopAsked() ? ErrTooLarge : s; // stopped: no judgement of the file
             return add(std::move(dib));
         } catch (const std::bad_alloc&) {
             return ErrTooLarge;
@@ -91,6 +91,29 @@ Status sniff(const std::string& fileName, Kind& kind) {
 
 } // namespace
 
+namespace {
+
+thread_local StopWhen* threadStop = nullptr;
+
+} // namespace
+
+StopWhen::StopWhen(std::function<bool()> stop) : stop_(std::move(stop)) {
+    threadStop = this;
+}
+
+StopWhen::~StopWhen() {
+    threadStop = nullptr;
+}
+
+bool StopWhen::asked() {
+    stopped_ = stopped_ || (stop_ && stop_());
+    return stopped_;
+}
+
+bool detail::stopAsked() {
+    return threadStop != nullptr && threadStop->asked();
+}
+
 Library::Library(Limits limits) : impl_(std::make_unique<Impl>()) {
     impl_->limits = limits;
 }
@@ -110,7 +133,8 @@ Handle Library::JPGtoDIBScaled(const std::string& fileName, int minWidth, int mi
 Status Library::JPGtoBlock(const std::string& fileName, const PixelPlace& place,
                            platform::BitmapInfo& description) {
     try {
-        return detail::decodeJpegInto(fileName, impl_->limits, place, description);
+        const Status s = detail::decodeJpegInto(fileName, impl_->limits, place, description);
+        return s != 0 && detail::stopAsked() ? ErrTooLarge : s;
     } catch (const std::bad_alloc&) {
         return ErrTooLarge;
     }

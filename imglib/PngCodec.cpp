@@ -226,10 +226,17 @@ void convertRow(const DecodeJob& job, const std::uint8_t* src, std::uint8_t* dst
     }
 }
 
+// After each row libpng reads: a stop asked leaves the read through libpng's error path.
+void stopAfterRow(png_structp png, png_uint_32, int) {
+    if (stopAsked())
+        png_error(png, "stopped");
+}
+
 // Phase two: the pixels.
 bool readRows(DecodeJob& job) {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
+    png_set_read_status_fn(job.png, stopAfterRow);
     PackedDib& dib = *job.out;
     if (job.interlaced) {
         png_read_image(job.png, job.rows);

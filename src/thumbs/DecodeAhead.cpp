@@ -147,6 +147,7 @@ void DecodeAhead::drop(std::unordered_map<std::string, Entry>::iterator it) {
     Entry& e = it->second;
     if (e.stage == Stage::Running) {
         e.dropped = true;
+        *e.unwanted = true;
         return;
     }
     held_ -= e.bytes;
@@ -260,10 +261,12 @@ bool DecodeAhead::runNext(std::unique_lock<std::mutex>& lock, bool forPage) {
         return true;
     it->second.stage = Stage::Running;
     it->second.started = Clock::now();
+    const auto unwanted = it->second.unwanted = std::make_shared<std::atomic<bool>>(false);
     const DecodeJob job = it->second.job;
     lock.unlock();
     std::size_t admitted = 0;
     bool refused = false;
+    imglib::StopWhen stop([&] { return unwanted->load(); });
     DecodeResult result = produceThumbnail(lib_, cache_, job, [&](std::size_t bytes) {
         return admit(path, bytes, admitted, forPage ? &refused : nullptr);
     });
@@ -277,7 +280,8 @@ bool DecodeAhead::runNext(std::unique_lock<std::mutex>& lock, bool forPage) {
         changed_.notify_all();
         return false;
     }
-    if (done == entries_.end() || done->second.dropped || result.picture.abandoned) {
+    if (done == entries_.end() || done->second.dropped || result.picture.abandoned ||
+        stop.stopped()) {
         held_ -= admitted;
         if (done != entries_.end())
             entries_.erase(done);

@@ -7,11 +7,13 @@
 #include "imaging/ThumbDecode.h"
 #include "thumbs/ThumbCache.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,7 +91,9 @@ private:
         DecodeJob job;
         Stage stage = Stage::Queued;
         Clock::time_point started; // while Running
-        bool dropped = false;      // left out of the plan while running
+        // Set when a running decode is dropped: the image library's decoders then stop early.
+        std::shared_ptr<std::atomic<bool>> unwanted;
+        bool dropped = false; // left out of the plan while running
         std::size_t bytes = 0;
         DecodeResult result;
     };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <unistd.h>
 
 using namespace imgtest;
@@ -189,6 +191,44 @@ TEST(Hostile, GifFramePlacedFarOffItsScreenGrowsNoCanvas) {
         EXPECT_EQ(v.index(c.atX + 2, c.atY + 1), 1) << c.what;
         lib.DeleteDIB(h);
     }
+}
+
+// A decode asked to stop ends with ErrTooLarge, which judges the file neither way, and leaves no
+// handle; one that is never asked decodes as before.
+TEST(Hostile, ADecodeAskedToStopEndsEarly) {
+    TempDir dir;
+    imglib::Library lib;
+    const Files f = validFiles(lib, dir);
+    writeBytes(dir.file("a.jpg"), f.jpeg);
+    writeBytes(dir.file("p.jpg"), f.progressiveJpeg);
+    writeBytes(dir.file("a.png"), f.png);
+    writeBytes(dir.file("a.gif"), f.gif);
+    const Handle interlaced = lib.PNGtoDIB(dir.file("a.png"));
+    lib.DIBtoPNG(dir.file("i.png"), interlaced, 1);
+    lib.DeleteDIB(interlaced);
+    for (const char* name : {"a.jpg", "p.jpg", "a.png", "i.png", "a.gif"}) {
+        for (const bool stop : {true, false}) {
+            const imglib::StopWhen when([stop] { return stop; });
+            const Handle h = lib.ToDIB(dir.file(name));
+            EXPECT_EQ(h == ErrTooLarge, stop) << name;
+            EXPECT_EQ(when.stopped(), stop) << name;
+            if (!stop) {
+                EXPECT_FALSE(imglib::isFailure(h)) << name;
+            }
+            lib.DeleteDIB(h);
+        }
+        platform::BitmapInfo into{};
+        const imglib::StopWhen always([] { return true; });
+        std::vector<std::uint8_t> block;
+        const auto place = [&](const platform::BitmapInfo& d) {
+            block.assign(d.bmiHeader.biSizeImage, 0);
+            return std::span<std::uint8_t>(block);
+        };
+        if (std::string_view(name).ends_with(".jpg")) {
+            EXPECT_EQ(lib.JPGtoBlock(dir.file(name), place, into), ErrTooLarge) << name;
+        }
+    }
+    EXPECT_EQ(lib.liveHandles(), 0u);
 }
 
 TEST(Hostile, LimitsOfTheLibraryObjectApply) {
