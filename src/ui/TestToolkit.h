@@ -13,8 +13,10 @@
 namespace ui {
 
 struct TestToolkit {
+    explicit TestToolkit(Language language = Language::Japanese)
+        : owned(Toolkit::createForTests(desk, language)) {}
     ScriptedDesk desk;
-    std::unique_ptr<Toolkit> owned = Toolkit::createForTests(desk);
+    std::unique_ptr<Toolkit> owned;
     Toolkit& tk = *owned;
 };
 

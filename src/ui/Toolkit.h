@@ -81,13 +81,17 @@ enum class DrawMode { Copy, Xor };
 
 enum class PrintOutcome { Printed, Cancelled, NoPrinter, Failed };
 
+// The language the windows show their texts in; the program's texts are Japanese.
+enum class Language { Japanese, English };
+
 class Toolkit {
 public:
     // The program: a QApplication on the real display and a live desk. argc and argv must outlive
     // the toolkit. Throws std::runtime_error when there is no display.
     static std::unique_ptr<Toolkit> createLive(int& argc, char** argv);
     // Tests: Qt's offscreen platform (one QApplication for the process) and the given desk.
-    static std::unique_ptr<Toolkit> createForTests(Desk& desk);
+    static std::unique_ptr<Toolkit> createForTests(Desk& desk,
+                                                   Language language = Language::Japanese);
 
     ~Toolkit();
     Toolkit(const Toolkit&) = delete;

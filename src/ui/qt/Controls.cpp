@@ -24,46 +24,49 @@ QComboBox* combo(const Object& o) {
     return qobject_cast<QComboBox*>(o.widget.data());
 }
 
+// What the user types or picks (edit boxes, combos) is shown as it is; titles, captions and the
+// read-only boxes that tell something are shown in the windows' language.
 void Toolkit::setText(Handle h, std::string_view text) {
     Object& o = impl_->get(h);
-    QString t = qs(text);
+    const ShownTexts& texts = impl_->texts;
     if (o.kind == Object::Kind::Window) {
-        o.widget->setWindowTitle(t);
+        o.widget->setWindowTitle(shownOn(o, texts, text));
         return;
     }
     if (auto* e = lineEdit(o)) {
-        e->setText(t); // the typing filter does not bind the program
+        // The typing filter does not bind the program.
+        e->setText(e->isReadOnly() ? shownOn(o, texts, text) : qs(text));
     } else if (auto* e = textEdit(o)) {
-        e->setPlainText(t);
+        e->setPlainText(e->isReadOnly() ? shownOn(o, texts, text) : qs(text));
     } else if (auto* c = combo(o)) {
-        int i = c->findText(t);
+        int i = c->findText(qs(text));
         if (i >= 0)
             c->setCurrentIndex(i);
     } else if (auto* b = qobject_cast<QAbstractButton*>(o.widget.data())) {
-        b->setText(t);
+        b->setText(shownOn(o, texts, text));
     } else if (auto* g = qobject_cast<QGroupBox*>(o.widget.data())) {
-        g->setTitle(t);
+        g->setTitle(shownOn(o, texts, text));
     } else if (auto* l = qobject_cast<QLabel*>(o.widget.data())) {
-        l->setText(t);
+        l->setText(shownOn(o, texts, text));
     }
 }
 
 std::string Toolkit::text(Handle h) const {
     const Object& o = impl_->get(h);
     if (o.kind == Object::Kind::Window)
-        return str(o.widget->windowTitle());
+        return programText(o, o.widget->windowTitle());
     if (auto* e = lineEdit(o))
-        return str(e->text());
+        return programText(o, e->text());
     if (auto* e = textEdit(o))
-        return str(e->toPlainText());
+        return programText(o, e->toPlainText());
     if (auto* c = combo(o))
         return str(c->currentText());
     if (auto* b = qobject_cast<QAbstractButton*>(o.widget.data()))
-        return str(b->text());
+        return programText(o, b->text());
     if (auto* g = qobject_cast<QGroupBox*>(o.widget.data()))
-        return str(g->title());
+        return programText(o, g->title());
     if (auto* l = qobject_cast<QLabel*>(o.widget.data()))
-        return str(l->text());
+        return programText(o, l->text());
     return {};
 }
 
@@ -104,13 +107,14 @@ FontSpec Toolkit::font(Handle h) const {
 int Toolkit::textWidth(Handle h, std::string_view text) const {
     QFontMetrics fm(qfontFor(impl_->get(h).font));
     int w = 0;
-    for (const QString& line : qs(text).split(QLatin1Char('\n')))
+    for (const QString& line : impl_->texts(text).split(QLatin1Char('\n')))
         w = std::max(w, fm.horizontalAdvance(line));
     return w;
 }
 
 int Toolkit::textHeight(Handle h, std::string_view text) const {
-    return lineHeight(qfontFor(impl_->get(h).font)) * int(qs(text).count(QLatin1Char('\n')) + 1);
+    const QString shown = impl_->texts(text);
+    return lineHeight(qfontFor(impl_->get(h).font)) * int(shown.count(QLatin1Char('\n')) + 1);
 }
 
 void Toolkit::setBackColour(Handle h, ColorRef colour) {

@@ -29,10 +29,6 @@ QString familyFor(std::string_view name) {
     return qs(name);
 }
 
-QStringList linesOf(std::string_view text) {
-    return qs(text).split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 QString qs(std::string_view s) {
@@ -90,7 +86,7 @@ void Toolkit::Impl::drawTextInto(Handle target, int x, int y, std::string_view t
         return;
     QFont f = qfontFor(get(target).font);
     QFontMetrics fm(f);
-    QStringList lines = linesOf(text);
+    QStringList lines = texts(text).split(QLatin1Char('\n'));
     if (mode == DrawMode::Copy) {
         QImage img(reinterpret_cast<uchar*>(s.pixels.data()), s.width, s.height, s.width * 4,
                    QImage::Format_RGB32);
@@ -136,7 +132,7 @@ void Toolkit::Impl::drawLabels(platform::Surface& s, const resources::ResourceBi
     for (const resources::ResourceLabel& l : r.labels) {
         QFont f = qfontFor({std::string(l.fontName), l.pixelSize, l.bold});
         QFontMetrics fm(f);
-        QString text = qs(l.text);
+        QString text = texts(l.text);
         int w = fm.horizontalAdvance(text);
         int x = l.align == resources::LabelAlign::Left     ? l.x
                 : l.align == resources::LabelAlign::Centre ? l.x - w / 2

@@ -10,8 +10,12 @@ namespace ui {
 
 namespace {
 
+QString shown(std::string_view text, const ShownTexts* texts) {
+    return texts ? (*texts)(text) : qs(text);
+}
+
 // "*.BMP" matches upper and lower case on a case-sensitive file system.
-QString qtFilter(const FileFilter& f) {
+QString qtFilter(const FileFilter& f, const ShownTexts* texts) {
     QStringList patterns;
     for (const std::string& p : f.patterns) {
         if (p == "*.*" || p == "*") {
@@ -24,7 +28,7 @@ QString qtFilter(const FileFilter& f) {
             patterns << q.toUpper();
     }
     patterns.removeDuplicates();
-    return qs(f.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    return shown(f.label, texts) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
            QStringLiteral(")");
 }
 
@@ -34,8 +38,9 @@ QLineEdit* nameBox(QFileDialog& dlg) {
 
 } // namespace
 
-FileDialog::FileDialog(QWidget* owner, const DialogRecord& shown) : QFileDialog(owner) {
-    setWindowTitle(qs(shown.title));
+FileDialog::FileDialog(QWidget* owner, const DialogRecord& shown, const ShownTexts* texts)
+    : QFileDialog(owner) {
+    setWindowTitle(ui::shown(shown.title, texts));
     setOption(QFileDialog::DontUseNativeDialog);
     if (shown.kind == DialogKind::Folder) {
         // The whole name space from its top for the user, never the folder the program happens
@@ -50,7 +55,7 @@ FileDialog::FileDialog(QWidget* owner, const DialogRecord& shown) : QFileDialog(
     setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
     for (const FileFilter& f : shown.filters)
-        filters << qtFilter(f);
+        filters << qtFilter(f, texts);
     if (!filters.isEmpty())
         setNameFilters(filters);
     QString initial = qs(shown.initialName);

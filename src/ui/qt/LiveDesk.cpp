@@ -6,7 +6,9 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -189,15 +191,16 @@ Handle LiveDesk::foreground(Handle) {
 }
 
 Answer LiveDesk::messageBox(const DialogRecord& shown) {
-    QMessageBox box(qtIcon(shown.icon), qs(shown.title), qs(shown.text), QMessageBox::NoButton,
-                    ownerWidget(shown.owner));
+    const ShownTexts& texts = impl_->texts;
+    QMessageBox box(qtIcon(shown.icon), texts(shown.title), texts(shown.text),
+                    QMessageBox::NoButton, ownerWidget(shown.owner));
     struct Choice {
         QPushButton* button;
         Answer answer;
     };
     std::vector<Choice> choices;
     auto add = [&](const char* text, QMessageBox::ButtonRole role, Answer a) {
-        choices.push_back({box.addButton(QString::fromUtf8(text), role), a});
+        choices.push_back({box.addButton(texts(text), role), a});
     };
     switch (shown.buttons) {
     case Buttons::Ok:
@@ -230,7 +233,7 @@ Answer LiveDesk::messageBox(const DialogRecord& shown) {
 }
 
 std::string LiveDesk::fileDialog(const DialogRecord& shown) {
-    FileDialog dlg(ownerWidget(shown.owner), shown);
+    FileDialog dlg(ownerWidget(shown.owner), shown, &impl_->texts);
     const bool chosen = dlg.exec() == QDialog::Accepted;
     if (!chosen || dlg.selectedFiles().isEmpty())
         return {};
@@ -238,7 +241,7 @@ std::string LiveDesk::fileDialog(const DialogRecord& shown) {
 }
 
 std::string LiveDesk::folderDialog(const DialogRecord& shown) {
-    FileDialog dlg(ownerWidget(shown.owner), shown);
+    FileDialog dlg(ownerWidget(shown.owner), shown, &impl_->texts);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return QFile::encodeName(dlg.selectedFiles().front()).toStdString();
@@ -246,7 +249,7 @@ std::string LiveDesk::folderDialog(const DialogRecord& shown) {
 
 std::optional<ColorRef> LiveDesk::colourDialog(const DialogRecord& shown) {
     QColor c = QColorDialog::getColor(qcolour(shown.startColour), ownerWidget(shown.owner),
-                                      qs(shown.title));
+                                      impl_->texts(shown.title));
     if (!c.isValid())
         return std::nullopt;
     return ColorRef(c.red()) | (ColorRef(c.green()) << 8) | (ColorRef(c.blue()) << 16);
@@ -262,11 +265,11 @@ std::string LiveDesk::popupMenu(const DialogRecord& shown) {
                 if (it.separator) {
                     m.addSeparator();
                 } else if (!it.children.empty()) {
-                    QMenu* sub = m.addMenu(qs(it.caption));
+                    QMenu* sub = m.addMenu(impl_->texts(it.caption));
                     sub->setEnabled(it.enabled);
                     fill(*sub, it.children);
                 } else {
-                    QAction* a = m.addAction(qs(it.caption));
+                    QAction* a = m.addAction(impl_->texts(it.caption));
                     a->setEnabled(it.enabled);
                     a->setCheckable(it.checked);
                     a->setChecked(it.checked);
@@ -282,8 +285,14 @@ std::string LiveDesk::popupMenu(const DialogRecord& shown) {
 
 void LiveDesk::modalShown(Toolkit&, const DialogRecord&) {}
 
+// A document delivered with the program may have a translated companion beside it, named by the
+// translation of its name ("ソフトウェア説明書.doc"): that one is opened where it exists.
 bool LiveDesk::openDocument(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+    QFileInfo file(QFile::decodeName(path.c_str()));
+    const QString companion = impl_->texts(file.fileName());
+    if (companion != file.fileName() && QFileInfo::exists(file.dir().filePath(companion)))
+        file.setFile(file.dir().filePath(companion));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.filePath()));
 }
 
 } // namespace ui

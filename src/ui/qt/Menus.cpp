@@ -86,7 +86,7 @@ void Toolkit::Impl::syncAction(Object& win, const MenuItem& item) {
     auto a = win.menu->actions.find(upperName(item.name));
     if (a == win.menu->actions.end())
         return;
-    a->second->setText(qs(item.caption));
+    a->second->setText(texts(item.caption));
     a->second->setEnabled(item.enabled);
     if (!item.children.empty())
         return;
@@ -122,7 +122,7 @@ void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
                     continue;
                 }
                 if (!it.children.empty()) {
-                    auto* sub = new QMenu(qs(it.caption), parent);
+                    auto* sub = new QMenu(texts(it.caption), parent);
                     sub->setFont(f);
                     parent->addAction(sub->menuAction());
                     if (!it.name.empty())
@@ -131,7 +131,7 @@ void Toolkit::Impl::buildMenu(Object& win, const MenuTemplate& t) {
                     fill(sub, it.children);
                     continue;
                 }
-                auto* a = new QAction(qs(it.caption), parent);
+                auto* a = new QAction(texts(it.caption), parent);
                 a->setCheckable(it.checked); // the mark shows our state; the user never sets it
                 a->setChecked(it.checked);
                 a->setEnabled(it.enabled);

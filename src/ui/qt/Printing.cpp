@@ -83,7 +83,8 @@ bool LiveDesk::printsToFile() {
 
 std::optional<std::string> LiveDesk::printDialog(const DialogRecord& shown) {
     QPrintDialog dialog(impl_->printer.get(), ownerWidget(shown.owner));
-    dialog.setWindowTitle(QStringLiteral("印刷 - ") + qs(shown.title));
+    const ShownTexts& texts = impl_->texts;
+    dialog.setWindowTitle(texts(QStringLiteral("印刷 - %1")).arg(texts(shown.title)));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::string();

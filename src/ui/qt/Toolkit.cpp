@@ -7,9 +7,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -62,20 +59,16 @@ std::unique_ptr<Toolkit> Toolkit::createLive(int& argc, char** argv) {
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
             Qt::HighDpiScaleFactorRoundingPolicy::Round);
     auto app = std::make_unique<QApplication>(argc, argv);
-    // Qt's own dialog texts (file, colour and folder dialogs) in the system's language.
-    auto* translator = new QTranslator(app.get());
-    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
     auto desk = std::make_unique<LiveDesk>();
     LiveDesk& d = *desk;
     std::unique_ptr<Toolkit> tk(new Toolkit(nullptr));
     tk->impl_ = std::make_unique<Impl>(*tk, d, std::move(app), std::move(desk));
+    tk->impl_->texts.use(languageOf(std::getenv), true);
     d.attach(*tk->impl_);
     return tk;
 }
 
-std::unique_ptr<Toolkit> Toolkit::createForTests(Desk& desk) {
+std::unique_ptr<Toolkit> Toolkit::createForTests(Desk& desk, Language language) {
     if (!QCoreApplication::instance()) {
         // One application object per process, as Qt requires; each test gets a fresh toolkit.
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -88,6 +81,7 @@ std::unique_ptr<Toolkit> Toolkit::createForTests(Desk& desk) {
     }
     std::unique_ptr<Toolkit> tk(new Toolkit(nullptr));
     tk->impl_ = std::make_unique<Impl>(*tk, desk, nullptr, nullptr);
+    tk->impl_->texts.use(language, false);
     return tk;
 }
 

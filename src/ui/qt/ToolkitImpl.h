@@ -4,6 +4,7 @@
 // user's changes on a live display flow back into it.
 #include "platform/Gdi.h"
 #include "ui/Toolkit.h"
+#include "ui/qt/Language.h"
 #include "ui/resources/Resources.h"
 
 #include <QApplication>
@@ -86,6 +87,10 @@ struct Object {
     bool modalRunning = false;
     bool modalEnded = false;
     int modalResult = 0;
+
+    // The program's text behind what the widget shows translated (ui/qt/Language.h).
+    std::optional<std::string> shownSource;
+    QString shownText;
 };
 
 class Toolkit::Impl {
@@ -99,6 +104,7 @@ public:
     std::unique_ptr<Desk> ownedDesk;   // the live desk
     Desk& desk;
     platform::Gdi gdi;
+    ShownTexts texts; // the language of what the widgets and surfaces show
 
     std::map<std::string, FormTemplate> forms; // by upper-cased name
     std::map<std::string, MenuTemplate> menus;

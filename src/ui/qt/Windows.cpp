@@ -306,7 +306,7 @@ Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
     if (t.raisesKeys)
         win.canvas->setFocusPolicy(Qt::StrongFocus);
     applyFlags(win);
-    w->setWindowTitle(qs(t.caption));
+    w->setWindowTitle(shownOn(win, texts, t.caption));
     w->setFont(qfontFor(t.font));
     win.surface = platform::Surface(0, 0);
     // Qt stacks later children above earlier ones; the template's first control lies on top.
@@ -358,7 +358,7 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
     case ControlKind::Edit:
         if (t.style.multiLine) {
             auto* e = new QPlainTextEdit(parent);
-            e->setPlainText(qs(t.caption));
+            e->setPlainText(t.style.readOnly ? shownOn(c, texts, t.caption) : qs(t.caption));
             e->setReadOnly(t.style.readOnly);
             e->setVerticalScrollBarPolicy(t.style.vscroll ? Qt::ScrollBarAlwaysOn
                                                           : Qt::ScrollBarAsNeeded);
@@ -377,7 +377,7 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
             w = e;
         } else {
             auto* e = new QLineEdit(parent);
-            e->setText(qs(t.caption));
+            e->setText(t.style.readOnly ? shownOn(c, texts, t.caption) : qs(t.caption));
             e->setReadOnly(t.style.readOnly);
             if (t.maxLength > 0 || t.style.digitsOnly)
                 e->setValidator(new TypingFilter(e, t.maxLength, t.style.digitsOnly));
@@ -405,7 +405,7 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
         break;
     }
     case ControlKind::Button: {
-        auto* b = new QPushButton(qs(t.caption), parent);
+        auto* b = new QPushButton(shownOn(c, texts, t.caption), parent);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [this, h] {
             const Object* me = find(h);
@@ -416,7 +416,7 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
         break;
     }
     case ControlKind::Check: {
-        auto* b = new QCheckBox(qs(t.caption), parent);
+        auto* b = new QCheckBox(shownOn(c, texts, t.caption), parent);
         b->setChecked(t.checked);
         QObject::connect(b, &QCheckBox::clicked, b, [this, h] {
             const Object* me = find(h);
@@ -427,10 +427,10 @@ void Toolkit::Impl::createControl(Object& win, const ControlTemplate& t) {
         break;
     }
     case ControlKind::Group:
-        w = new QGroupBox(qs(t.caption), parent);
+        w = new QGroupBox(shownOn(c, texts, t.caption), parent);
         break;
     case ControlKind::Static: {
-        auto* l = new QLabel(qs(t.caption), parent);
+        auto* l = new QLabel(shownOn(c, texts, t.caption), parent);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (t.style.border)
             l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
