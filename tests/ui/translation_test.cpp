@@ -280,4 +280,21 @@ TEST(Translation, ComposedTextsFindTheirPattern) {
         EXPECT_EQ(texts(c.text), c.english) << c.text;
 }
 
+TEST(Translation, TheManualOpensInTheWindowsLanguageWhereItsCompanionIsThere) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "manuals";
+    std::filesystem::create_directories(dir);
+    const std::string japanese = (dir / "ソフトウェア説明書.doc").string();
+    const std::string english = (dir / "User Manual.doc").string();
+    std::ofstream(japanese) << "{\\rtf1}";
+    std::filesystem::remove(english);
+    TestToolkit t(Language::English), own;
+    t.tk.openDocument(japanese); // no companion yet
+    std::ofstream(english) << "{\\rtf1}";
+    t.tk.openDocument(japanese);
+    own.tk.openDocument(japanese);
+    EXPECT_EQ(t.desk.openedDocuments(), (std::vector<std::string>{japanese, english}));
+    EXPECT_EQ(own.desk.openedDocuments(), std::vector<std::string>{japanese});
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

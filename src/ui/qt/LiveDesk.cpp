@@ -6,9 +6,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -285,14 +283,8 @@ std::string LiveDesk::popupMenu(const DialogRecord& shown) {
 
 void LiveDesk::modalShown(Toolkit&, const DialogRecord&) {}
 
-// A document delivered with the program may have a translated companion beside it, named by the
-// translation of its name ("ソフトウェア説明書.doc"): that one is opened where it exists.
 bool LiveDesk::openDocument(const std::string& path) {
-    QFileInfo file(QFile::decodeName(path.c_str()));
-    const QString companion = impl_->texts(file.fileName());
-    if (companion != file.fileName() && QFileInfo::exists(file.dir().filePath(companion)))
-        file.setFile(file.dir().filePath(companion));
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.filePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
 }
 
 } // namespace ui

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace ui {
@@ -207,7 +208,15 @@ int Toolkit::beepCount() const {
     return impl_->beeps;
 }
 
+// A document delivered with the program may have a companion in the windows' language beside
+// it, named by the translation of its name ("ソフトウェア説明書.doc"): that one opens where it
+// exists.
 bool Toolkit::openDocument(const std::string& path) {
+    const std::size_t slash = path.rfind('/') + 1; // npos + 1: no folder
+    const std::string companion = str(impl_->texts(std::string_view(path).substr(slash)));
+    const std::string beside = path.substr(0, slash) + companion;
+    if (companion != path.substr(slash) && ::access(beside.c_str(), R_OK) == 0)
+        return impl_->desk.openDocument(beside);
     return impl_->desk.openDocument(path);
 }
 
