@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cold thumbnail pages of the 24 photos of bench/make_photos.sh as WebP and JPEG XL, beside each
+# Cold thumbnail pages of the 24 photos of bench/make_photos.sh in each format, beside the
 # format's own decoder run on all 24 files at once (one thread each, decoding to raw pixels), for
 # one or more builds side by side in one run (not run by CI):
 #   bench/photo_pages.sh PHOTOS TOOL...
@@ -8,7 +8,10 @@
 # printed per format: the median time of the whole lumicade-tool process and its peak memory
 # (the largest of the rounds), the peer's median (and its largest single process), the ratio,
 # and how far each later tool's thumbnails differ from the first tool's. CORES (for example 0,1)
-# runs everything on those cores; FORMATS ("webp jxl") chooses the folders.
+# runs everything on those cores; FORMATS ("webp avif heic jxl heict jpeg") chooses the folders.
+# The peers: dwebp, avifdec -j 1, heif-convert and djxl --num_threads=1 to raw pixels (avifdec and
+# heif-convert write y4m into /dev/null), djpeg -scale 1/8; for HEICs with thumbnails (heict) a
+# loop of heif-thumbnailer, one file at a time.
 set -euo pipefail
 photos=${1:?usage: photo_pages.sh PHOTOS TOOL...}
 shift
@@ -29,17 +32,24 @@ timed() {
 }
 
 peer() { # peer FORMAT: every file of the folder decoded at once by the format's own decoder
-    local f
+    local f n=0
     for f in "$photos/$1"/*; do
+        n=$((n + 1))
+        # The decoders choose their output by its name: raw frames written into /dev/null.
+        ln -sf /dev/null "$home/null$n.y4m"
         case $1 in
         webp) dwebp -quiet -ppm "$f" -o /dev/null & ;;
+        avif) avifdec -j 1 "$f" "$home/null$n.y4m" >/dev/null & ;;
+        heic) heif-convert "$f" "$home/null$n.y4m" >/dev/null & ;;
         jxl) djxl "$f" --num_threads=1 --quiet >/dev/null & ;;
+        heict) heif-thumbnailer -s 256 "$f" "$home/thumb.png" ;;
+        jpeg) djpeg -scale 1/8 -ppm "$f" >/dev/null & ;;
         esac
     done
     wait
 }
 export -f peer
-export photos
+export photos home
 
 # The largest mean and the largest single difference, in levels of 255, between the thumbnails
 # two runs left in their caches (the same files' thumbnails, 256 pixels wide).
@@ -60,7 +70,7 @@ differences() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { sort -n | tail -1; }
 
-for format in ${FORMATS:-webp jxl}; do
+for format in ${FORMATS:-webp avif heic jxl heict jpeg}; do
     : >"$home/peer.txt"
     for t in $(seq "$#"); do : >"$home/tool$t.txt"; done
     for round in $(seq "$rounds"); do

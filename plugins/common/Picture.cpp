@@ -140,6 +140,49 @@ int reductionFactor(std::int64_t width, std::int64_t height, int minWidth, int m
     return int(std::max<std::int64_t>(k, 1));
 }
 
+namespace {
+
+// The sums of the blocks of k source rows of a 24-bit picture, k pixels wide, for one reduced row.
+class BlockSums {
+public:
+    BlockSums(std::int32_t width, int k)
+        : width_(width), k_(k), reduced_((width + k - 1) / k), sums_(std::size_t(reduced_) * 3) {}
+
+    void add(const std::uint8_t* src) {
+        std::uint32_t* sum = sums_.data();
+        for (std::int32_t x = 0; x < reduced_; ++x) {
+            const std::int32_t n = std::min(k_, width_ - x * k_);
+            std::uint32_t b = 0, g = 0, red = 0;
+            for (std::int32_t i = 0; i < n; ++i, src += 3) {
+                b += src[0];
+                g += src[1];
+                red += src[2];
+            }
+            sum[3 * x] += b;
+            sum[3 * x + 1] += g;
+            sum[3 * x + 2] += red;
+        }
+    }
+
+    // The averages of the blocks of the rows added, which are then forgotten.
+    void put(std::int32_t rows, std::uint8_t* dst) {
+        for (std::int32_t x = 0; x < reduced_; ++x) {
+            const std::uint32_t n = std::uint32_t(rows * std::min(k_, width_ - x * k_));
+            for (int c = 0; c < 3; ++c)
+                dst[3 * x + c] = std::uint8_t((sums_[3 * x + c] + n / 2) / n);
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+    }
+
+private:
+    std::int32_t width_;
+    std::int32_t k_;
+    std::int32_t reduced_;
+    std::vector<std::uint32_t> sums_;
+};
+
+} // namespace
+
 void reduceFor(Picture& pic, int minWidth, int minHeight) {
     const std::vector<std::uint8_t>& d = pic.description();
     if (d.size() < 40 || (d[14] | d[15] << 8) != 24)
@@ -148,38 +191,33 @@ void reduceFor(Picture& pic, int minWidth, int minHeight) {
     if (k < 2)
         return;
     Picture out;
-    const std::int32_t w = (pic.width() + k - 1) / k;
-    const std::int32_t h = (pic.height() + k - 1) / k;
-    if (!out.create(w, h, 24, 0))
+    if (!out.create((pic.width() + k - 1) / k, (pic.height() + k - 1) / k, 24, 0))
         return;
-    std::vector<std::uint32_t> sums(std::size_t(w) * 3);
-    for (std::int32_t y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        std::uint32_t* sum = sums.data();
+    BlockSums sums(pic.width(), k);
+    for (std::int32_t y = 0; y < out.height(); ++y) {
         const std::int32_t rows = std::min(k, pic.height() - y * k);
-        for (std::int32_t r = 0; r < rows; ++r) {
-            const std::uint8_t* src = pic.row(y * k + r);
-            for (std::int32_t x = 0; x < w; ++x) {
-                const std::int32_t n = std::min(k, pic.width() - x * k);
-                std::uint32_t b = 0, g = 0, red = 0;
-                for (std::int32_t i = 0; i < n; ++i, src += 3) {
-                    b += src[0];
-                    g += src[1];
-                    red += src[2];
-                }
-                sum[3 * x] += b;
-                sum[3 * x + 1] += g;
-                sum[3 * x + 2] += red;
-            }
-        }
-        std::uint8_t* dst = out.row(y);
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t n = std::uint32_t(rows * std::min(k, pic.width() - x * k));
-            for (int c = 0; c < 3; ++c)
-                dst[3 * x + c] = std::uint8_t((sum[3 * x + c] + n / 2) / n);
-        }
+        for (std::int32_t r = 0; r < rows; ++r)
+            sums.add(pic.row(y * k + r));
+        sums.put(rows, out.row(y));
     }
     pic = std::move(out);
+}
+
+bool putReducedRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels,
+                       std::int32_t width, std::int32_t height, int k) {
+    if (!pic.create((width + k - 1) / k, (height + k - 1) / k, 24, 0))
+        return false;
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    BlockSums sums(width, k);
+    for (std::int32_t y = 0; y < pic.height(); ++y) {
+        const std::int32_t rows = std::min(k, height - y * k);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            putRgbRow(src + std::size_t(y * k + r) * rowBytes, channels, width, row.data());
+            sums.add(row.data());
+        }
+        sums.put(rows, pic.row(y));
+    }
+    return true;
 }
 
 void describe(PluginPictureInfo& info, std::int32_t width, std::int32_t height, int bitCount) {

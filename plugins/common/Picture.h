@@ -129,6 +129,11 @@ void putRgbRow(const std::uint8_t* src, int channels, std::int32_t width, std::u
 // Fills a 24-bit picture from rows of 8-bit samples (top row first, rowBytes apart).
 void putRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels);
 
+// Makes pic the width x height picture of those rows reduced k times as reduceFor reduces it,
+// without the whole 24-bit picture in memory; false when pic cannot be made.
+bool putReducedRgbRows(Picture& pic, const std::uint8_t* src, std::size_t rowBytes, int channels,
+                       std::int32_t width, std::int32_t height, int k);
+
 // The colours of a 24-bit picture converted (to sRGB) in place; an empty conversion changes
 // nothing.
 void convertColours(Picture& pic, const imglib::colour::Conversion& conversion);

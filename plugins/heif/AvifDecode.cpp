@@ -28,14 +28,14 @@ std::int32_t failure(avifResult r) {
     }
 }
 
-// Reads the file's boxes, with the library's limits set to the plug-ins' own. Strictness is
-// off: files without a pixel information box or with an odd clean aperture are common, and
-// other readers show them.
-std::int32_t open(Bytes in, Decoder& d) {
+// Reads the file's boxes, with the library's limits set to the plug-ins' own; a decode then runs
+// on up to `threads` threads. Strictness is off: files without a pixel information box or with
+// an odd clean aperture are common, and other readers show them.
+std::int32_t open(Bytes in, Decoder& d, unsigned threads = 1) {
     d.reset(avifDecoderCreate());
     if (!d)
         return PLUGIN_ERR_NO_MEMORY;
-    d->maxThreads = 1; // the host decodes several files at once
+    d->maxThreads = int(threads);
     d->imageSizeLimit = std::uint32_t(MaxPixels);
     d->imageDimensionLimit = std::uint32_t(MaxSide);
     d->strictFlags = AVIF_STRICT_DISABLED;
@@ -97,6 +97,12 @@ Geometry geometryOf(const avifImage* image) {
     return g;
 }
 
+// Where the top left pixel shown is in the decoded rows.
+std::size_t firstOffset(const Geometry& g, std::size_t rowBytes, int channels) {
+    const auto [x, y] = g.source(0, 0);
+    return std::size_t(y) * rowBytes + std::size_t(x) * std::size_t(channels);
+}
+
 // Lays the decoded rows into the picture as shown.
 void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, int channels,
            Picture& pic) {
@@ -104,7 +110,7 @@ void place(const Geometry& g, const std::uint8_t* pixels, std::size_t rowBytes, 
         return pixels + std::size_t(p.second) * rowBytes + std::size_t(p.first) * channels;
     };
     if (g.plain()) {
-        putRgbRows(pic, at(g.source(0, 0)), rowBytes, channels);
+        putRgbRows(pic, pixels + firstOffset(g, rowBytes, channels), rowBytes, channels);
         return;
     }
     const std::int32_t w = pic.width();
@@ -151,9 +157,9 @@ std::int32_t info(Bytes in, PluginPictureInfo& out) {
     return PLUGIN_OK;
 }
 
-std::int32_t decode(Bytes in, Picture& pic) {
+std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth, int minHeight) {
     Decoder d;
-    if (const std::int32_t r = open(in, d); r != PLUGIN_OK)
+    if (const std::int32_t r = open(in, d, threads); r != PLUGIN_OK)
         return r;
     if (const avifResult r = avifDecoderNextImage(d.get()); r != AVIF_RESULT_OK)
         return failure(r);
@@ -180,6 +186,14 @@ std::int32_t decode(Bytes in, Picture& pic) {
     colourOf(image, channels)
         .convertRows(pixels.data(), std::ptrdiff_t(rgb.rowBytes), int(image->height),
                      int(image->width));
+    const int k =
+        minWidth > 0 ? reductionFactor(shown.width(), shown.height(), minWidth, minHeight) : 1;
+    if (k > 1 && shown.plain())
+        return putReducedRgbRows(pic, pixels.data() + firstOffset(shown, rgb.rowBytes, channels),
+                                 rgb.rowBytes, channels, std::int32_t(shown.width()),
+                                 std::int32_t(shown.height()), k)
+                   ? PLUGIN_OK
+                   : PLUGIN_ERR_NO_MEMORY;
     if (!pic.create(std::int32_t(shown.width()), std::int32_t(shown.height()), 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
     place(shown, pixels.data(), rgb.rowBytes, channels, pic);

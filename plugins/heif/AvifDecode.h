@@ -11,6 +11,8 @@ namespace plugin::avif {
 bool isAvif(const std::uint8_t* head, std::size_t bytes);
 
 std::int32_t info(Bytes in, PluginPictureInfo& out);
-std::int32_t decode(Bytes in, Picture& pic);
+// The decode runs on up to `threads` threads, the caller's own included. With a thumbnail's
+// minWidth x minHeight an upright picture comes reduced as reduceFor would reduce it.
+std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth = 0, int minHeight = 0);
 
 } // namespace plugin::avif

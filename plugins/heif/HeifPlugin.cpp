@@ -2,6 +2,7 @@
 // with its rotation, mirroring and crop applied. Thumbnails come from the thumbnail pictures the
 // file holds where one is large enough. Delivered as 24-bit sRGB pictures; transparency stands
 // on white.
+#include "common/DecodeThreads.h"
 #include "common/Plugin.h"
 #include "heif/AvifDecode.h"
 #include "heif/DerivedSizes.h"
@@ -62,8 +63,9 @@ bool supported(const std::uint8_t* h, std::size_t n) {
     }
 }
 
-// The file's primary picture, with the library's limits set to the plug-ins' own.
-std::int32_t openPrimary(Bytes in, Context& ctx, Handle& primary) {
+// The file's primary picture, with the library's limits set to the plug-ins' own; the pictures
+// of a grid then decode on up to `threads` threads (on the caller's alone when that is one).
+std::int32_t openPrimary(Bytes in, Context& ctx, Handle& primary, unsigned threads = 1) {
     if (!supported(in.data, in.size))
         return PLUGIN_ERR_UNKNOWN_FORMAT;
     if (!heif::derivedSizesAllowed(in))
@@ -74,6 +76,7 @@ std::int32_t openPrimary(Bytes in, Context& ctx, Handle& primary) {
         return PLUGIN_ERR_NO_MEMORY;
     // libheif refuses a side that reaches its limit.
     heif_context_set_maximum_image_size_limit(ctx.get(), int(MaxSide) + 1);
+    heif_context_set_max_decoding_threads(ctx.get(), threads > 1 ? int(threads) : 0);
     if (heif_context_read_from_memory_without_copy(ctx.get(), in.data, in.size, nullptr).code !=
         heif_error_Ok)
         return PLUGIN_ERR_CORRUPT;
@@ -146,9 +149,9 @@ imglib::colour::Layout layoutOf(const heif_image_handle* colour, const std::uint
 }
 
 // Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA, in sRGB from
-// the colour of `colour` (the primary's where a thumbnail has none of its own).
-std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* colour,
-                          Picture& pic) {
+// the colour of `colour` (the primary's where a thumbnail has none of its own), reduced k times.
+std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* colour, Picture& pic,
+                          int k = 1) {
     const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
     heif_decoding_options* options = heif_decoding_options_alloc();
     if (options == nullptr)
@@ -177,6 +180,10 @@ std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* c
     const heif_image_handle* source = own ? h : colour;
     colourOf(source, layoutOf(source, plane, stride, w, ht, channels))
         .convertRows(plane, stride, ht, w);
+    if (k > 1)
+        return putReducedRgbRows(pic, plane, std::size_t(stride), channels, w, ht, k)
+                   ? PLUGIN_OK
+                   : PLUGIN_ERR_NO_MEMORY;
     if (!pic.create(w, ht, 24, 0))
         return PLUGIN_ERR_NO_MEMORY;
     putRgbRows(pic, plane, std::size_t(stride), channels);
@@ -184,11 +191,12 @@ std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* c
 }
 
 std::int32_t decodePrimary(Bytes in, Picture& pic) {
+    const DecodeThreads threads;
     if (avif::isAvif(in.data, in.size))
-        return avif::decode(in, pic);
+        return avif::decode(in, pic, threads.share());
     Context ctx;
     Handle primary;
-    if (const std::int32_t r = openPrimary(in, ctx, primary); r != PLUGIN_OK)
+    if (const std::int32_t r = openPrimary(in, ctx, primary, threads.share()); r != PLUGIN_OK)
         return r;
     return decodeHandle(primary.get(), primary.get(), pic);
 }
@@ -227,9 +235,10 @@ Handle fittingThumbnail(const heif_image_handle* primary, int minWidth, int minH
 
 std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
                        Picture& pic) {
+    const DecodeThreads threads;
     Context ctx;
     Handle primary;
-    const std::int32_t opened = openPrimary(in, ctx, primary);
+    const std::int32_t opened = openPrimary(in, ctx, primary, threads.share());
     if (opened == PLUGIN_OK) {
         describeHandle(primary.get(), out);
         if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
@@ -240,9 +249,32 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
     if (avif::isAvif(in.data, in.size)) {
         if (const std::int32_t r = avif::info(in, out); r != PLUGIN_OK)
             return r;
-        return avif::decode(in, pic);
+        return avif::decode(in, pic, threads.share(), minWidth, minHeight);
     }
-    return opened == PLUGIN_OK ? decodeHandle(primary.get(), primary.get(), pic) : opened;
+    if (opened != PLUGIN_OK)
+        return opened;
+    // Reduced as it is handed over, without the whole 24-bit picture.
+    const int k = reductionFactor(out.width, out.height, minWidth, minHeight);
+    return decodeHandle(primary.get(), primary.get(), pic, k);
+}
+
+// What a decode holds beside the file's bytes for each pixel it decodes, as measured with
+// libheif 1.15 (libde265) and libavif 0.11 (dav1d) on 12-megapixel photos: the decoder's planes,
+// the library's RGB picture; the delivered one comes after the decoder's planes are gone, or is
+// made reduced from the rows.
+constexpr std::uint64_t HeicBytesPerPixel = 8;
+constexpr std::uint64_t AvifBytesPerPixel = 7;
+
+// A thumbnail the file holds costs its own decode; else the whole picture is decoded.
+std::uint64_t thumbnailCost(Bytes in, const PluginPictureInfo& info, int minWidth, int minHeight) {
+    const bool isAvif = avif::isAvif(in.data, in.size);
+    std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
+    Context ctx;
+    Handle primary;
+    if (openPrimary(in, ctx, primary) == PLUGIN_OK)
+        if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
+            pixels = std::uint64_t(area(thumb.get()));
+    return pixels * (isAvif ? AvifBytesPerPixel : HeicBytesPerPixel);
 }
 
 } // namespace
@@ -256,6 +288,7 @@ const Format ThisFormat = {"HEIF (HEIC through libheif, AVIF through libavif)",
                            0,
                            false,
                            PLUGIN_FLAG_THREAD_SAFE | PLUGIN_FLAG_INFO_DESCRIBES,
-                           thumbnail};
+                           thumbnail,
+                           thumbnailCost};
 
 } // namespace plugin

@@ -2,16 +2,15 @@
 // upright by its orientation. Thumbnails of large pictures stop at the 1:8 stage of a progressive
 // decode where the file has one. Delivered as 24-bit sRGB pictures; transparency (premultiplied
 // or not) stands on white.
+#include "common/DecodeThreads.h"
 #include "common/Plugin.h"
 #include "imglib/ColourProfile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 #include <memory>
-#include <sched.h>
 #include <vector>
 
 namespace plugin {
@@ -31,38 +30,18 @@ struct RunnerEnd {
 };
 using Runner = std::unique_ptr<void, RunnerEnd>;
 
-// Decodes of pictures under way in the process. A decode holds much memory for a while, so a
-// host runs few side by side; each spreads over its share of the cores instead.
-std::atomic<unsigned>& decodesRunning() {
-    static std::atomic<unsigned> running{0};
-    return running;
-}
-
-unsigned processCores() {
-    static const unsigned cores = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        return sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(std::max(CPU_COUNT(&set), 1))
-                                                           : 1u;
-    }();
-    return cores;
-}
-
-// Threads for one decode while it runs: the cores of the process shared among the decodes under
-// way when it starts; none beside the caller's own when that share is one.
+// libjxl's threads for one decode, from the decode's share of the cores; none beside the
+// caller's own when that share is one.
 class Threads {
 public:
-    Threads() : share_(std::max(1u, processCores() / (decodesRunning().fetch_add(1) + 1))) {
-        if (share_ > 1)
-            runner_.reset(JxlThreadParallelRunnerCreate(nullptr, share_));
+    Threads() {
+        if (share_.share() > 1)
+            runner_.reset(JxlThreadParallelRunnerCreate(nullptr, share_.share()));
     }
-    ~Threads() { decodesRunning().fetch_sub(1); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
     void* runner() const { return runner_.get(); }
 
 private:
-    unsigned share_;
+    DecodeThreads share_;
     Runner runner_;
 };
 

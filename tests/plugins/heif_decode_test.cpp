@@ -4,6 +4,7 @@
 #include "support/AllocationMeter.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -316,6 +317,54 @@ TEST_F(HeifFiles, ThumbnailsComeFromTheFilesThumbnailPicture) {
     ASSERT_EQ(large.result, PLUGIN_OK);
     EXPECT_EQ(large.width, 64);
     EXPECT_EQ(large.height, 48);
+}
+
+// Block averages of the whole picture, k x k pixels each (fewer at the right and bottom edges).
+Pixels reduced(const Decoded& d, int k) {
+    const int w = (d.width + k - 1) / k, h = (d.height + k - 1) / k;
+    Pixels out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t sum[3] = {}, n = 0;
+            for (int sy = y * k; sy < std::min(d.height, y * k + k); ++sy)
+                for (int sx = x * k; sx < std::min(d.width, x * k + k); ++sx, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += d.pixel(sx, sy) >> (16 - 8 * c) & 0xFF;
+            std::uint32_t rgb = 0;
+            for (int c = 0; c < 3; ++c)
+                rgb = rgb << 8 | (sum[c] + n / 2) / n;
+            out.push_back(rgb);
+        }
+    return out;
+}
+
+// A thumbnail decoded from the whole picture is reduced as the rows come, without the whole
+// picture: the same pixels as the whole decode reduced, on sides that do not divide evenly.
+TEST_F(HeifFiles, ThumbnailsOfWholeDecodesAreTheWholePictureReduced) {
+    Source halfClear = gradient(67, 50);
+    for (std::size_t i = 0; i < halfClear.argb.size(); i += 2)
+        halfClear.argb[i] &= 0x7FFFFFFF;
+    const std::string clear = writePng(dir_.folder(), "clear", halfClear);
+    const std::string plain = writePng(dir_.folder(), "plain", gradient(67, 50));
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"HEIC", encodePicture(gradient(67, 50), "g")},
+        {"AVIF", avifOf("", {plain})},
+        {"AVIF with alpha", avifOf("", {clear})},
+        {"AVIF turned", avifOf("--irot 1", {plain})},
+    };
+    for (const auto& c : cases) {
+        const Decoded whole = heif().decode(c.file);
+        ASSERT_EQ(whole.result, PLUGIN_OK) << c.what;
+        PluginPictureInfo info{};
+        const Decoded thumb = heif().thumbnail(c.file, 16, 12, info);
+        ASSERT_EQ(thumb.result, PLUGIN_OK) << c.what;
+        const int k = std::min(whole.width / 16, whole.height / 12);
+        EXPECT_EQ(thumb.width, (whole.width + k - 1) / k) << c.what;
+        EXPECT_EQ(thumb.pixels(), reduced(whole, k)) << c.what;
+    }
 }
 
 TEST_F(HeifFiles, HostileFilesAreRefused) {
