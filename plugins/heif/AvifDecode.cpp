@@ -1,9 +1,12 @@
 #include "heif/AvifDecode.h"
 
+#include "heif/ReducedYuv.h"
+
 #include <avif/avif.h>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -139,6 +142,41 @@ imglib::colour::Conversion colourOf(const avifImage* image, int channels) {
                                       layout);
 }
 
+// The thumbnail reduced k times from the decoder's 8-bit YUV planes, or nothing for a picture
+// that does not come so (transparency, more bits, turned, cropped off its top left), which goes
+// the RGB way.
+bool comesFromYuv(const avifImage* image, const Geometry& shown, bool alpha) {
+    return shown.plain() && shown.crop.x == 0 && shown.crop.y == 0 && image->depth == 8 && !alpha;
+}
+
+std::optional<std::int32_t> reducedFromYuv(const avifImage* image, const Geometry& shown, int k,
+                                           Picture& pic) {
+    if (!comesFromYuv(image, shown, image->alphaPlane != nullptr) || image->yuvPlanes[0] == nullptr)
+        return std::nullopt;
+    yuv::Planes planes;
+    planes.width = std::int32_t(shown.crop.width);
+    planes.height = std::int32_t(shown.crop.height);
+    avifPixelFormatInfo format;
+    avifGetPixelFormatInfo(image->yuvFormat, &format);
+    planes.xShift = int(format.chromaShiftX);
+    planes.yShift = int(format.chromaShiftY);
+    for (int p = 0; p < (format.monochrome ? 1 : 3); ++p) {
+        planes.plane[p] = image->yuvPlanes[p];
+        planes.stride[p] = std::ptrdiff_t(image->yuvRowBytes[p]);
+    }
+    const yuv::Coding coding{int(image->matrixCoefficients), int(image->colorPrimaries),
+                             image->yuvRange == AVIF_RANGE_FULL};
+    std::int32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgb = yuv::reducedRgb(planes, coding, k, w, h);
+    if (rgb.empty())
+        return PLUGIN_ERR_NO_MEMORY;
+    colourOf(image, 3).convertRows(rgb.data(), 3 * w, h, w);
+    if (!pic.create(w, h, 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    putRgbRows(pic, rgb.data(), std::size_t(3 * w), 3);
+    return PLUGIN_OK;
+}
+
 } // namespace
 
 bool isAvif(const std::uint8_t* head, std::size_t bytes) {
@@ -168,6 +206,11 @@ std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth, int 
     const Geometry shown = geometryOf(image);
     if (!sizeAllowed(shown.width(), shown.height()))
         return PLUGIN_ERR_NO_MEMORY;
+    const int k =
+        minWidth > 0 ? reductionFactor(shown.width(), shown.height(), minWidth, minHeight) : 1;
+    if (k > 1)
+        if (const std::optional<std::int32_t> r = reducedFromYuv(image, shown, k, pic))
+            return *r;
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image);
     rgb.depth = 8;
@@ -186,8 +229,6 @@ std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth, int 
     colourOf(image, channels)
         .convertRows(pixels.data(), std::ptrdiff_t(rgb.rowBytes), int(image->height),
                      int(image->width));
-    const int k =
-        minWidth > 0 ? reductionFactor(shown.width(), shown.height(), minWidth, minHeight) : 1;
     if (k > 1 && shown.plain())
         return putReducedRgbRows(pic, pixels.data() + firstOffset(shown, rgb.rowBytes, channels),
                                  rgb.rowBytes, channels, std::int32_t(shown.width()),
@@ -198,6 +239,28 @@ std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth, int 
         return PLUGIN_ERR_NO_MEMORY;
     place(shown, pixels.data(), rgb.rowBytes, channels, pic);
     return PLUGIN_OK;
+}
+
+std::uint64_t thumbnailCost(Bytes in, int k) {
+    Decoder d;
+    if (open(in, d) != PLUGIN_OK)
+        return 0;
+    const avifImage* image = d->image;
+    avifPixelFormatInfo format;
+    avifGetPixelFormatInfo(image->yuvFormat, &format);
+    const std::uint64_t pixels = std::uint64_t(image->width) * image->height;
+    const std::uint64_t sample = image->depth > 8 ? 2 : 1;
+    const std::uint64_t chroma =
+        format.monochrome ? 0 : 2 * (pixels >> (format.chromaShiftX + format.chromaShiftY));
+    // dav1d's planes with their borders, about a quarter more than the samples (as measured
+    // with dav1d 1.0 on 12-megapixel photos).
+    const std::uint64_t planes =
+        (pixels + chroma + (d->alphaPresent ? pixels : 0)) * sample * 5 / 4;
+    const Geometry shown = geometryOf(image);
+    if (k > 1 && comesFromYuv(image, shown, d->alphaPresent))
+        return planes;
+    const std::uint64_t rgb = pixels * (d->alphaPresent ? 4 : 3);
+    return planes + rgb + (k > 1 && shown.plain() ? 0 : 3 * pixels);
 }
 
 } // namespace plugin::avif

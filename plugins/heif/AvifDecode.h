@@ -15,4 +15,8 @@ std::int32_t info(Bytes in, PluginPictureInfo& out);
 // minWidth x minHeight an upright picture comes reduced as reduceFor would reduce it.
 std::int32_t decode(Bytes in, Picture& pic, unsigned threads, int minWidth = 0, int minHeight = 0);
 
+// About what decode holds for a thumbnail reduced k times (1 for the whole picture): the
+// decoder's planes, and the RGB picture where the thumbnail does not come from the planes.
+std::uint64_t thumbnailCost(Bytes in, int k);
+
 } // namespace plugin::avif

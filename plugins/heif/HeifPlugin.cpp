@@ -6,10 +6,12 @@
 #include "common/Plugin.h"
 #include "heif/AvifDecode.h"
 #include "heif/DerivedSizes.h"
+#include "heif/ReducedYuv.h"
 #include "imglib/ColourProfile.h"
 
 #include <libheif/heif.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plugin {
@@ -36,7 +38,7 @@ struct ImageEnd {
 };
 using Context = std::unique_ptr<heif_context, ContextEnd>;
 using Handle = std::unique_ptr<const heif_image_handle, HandleEnd>;
-using Image = std::unique_ptr<const heif_image, ImageEnd>;
+using Image = std::unique_ptr<heif_image, ImageEnd>;
 
 // Files whose main brand is the generic mif1 or msf1 leave libheif unsure; their compatible
 // brands say whether the pictures are coded in a way it decodes.
@@ -130,6 +132,28 @@ imglib::colour::Conversion colourOf(const heif_image_handle* h, imglib::colour::
     }
 }
 
+std::int32_t failureOf(const heif_error& e) {
+    if (e.code == heif_error_Memory_allocation_error)
+        return PLUGIN_ERR_NO_MEMORY;
+    return e.code == heif_error_Unsupported_feature ? PLUGIN_ERR_UNSUPPORTED : PLUGIN_ERR_CORRUPT;
+}
+
+// The picture as libheif decodes it into the colour space and chroma asked for.
+std::int32_t decodeAs(const heif_image_handle* h, heif_colorspace space, heif_chroma chroma,
+                      Image& out) {
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    if (options == nullptr)
+        return PLUGIN_ERR_NO_MEMORY;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    const heif_error e = heif_decode_image(h, &decoded, space, chroma, options);
+    heif_decoding_options_free(options);
+    out.reset(decoded);
+    if (e.code != heif_error_Ok || !out)
+        return failureOf(e);
+    return PLUGIN_OK;
+}
+
 // The layout of decoded samples for the profile of `colour`: samples with only grey in them take a
 // grey ICC profile as grey samples would (libheif does not tell whether a picture was coded
 // monochrome).
@@ -148,38 +172,92 @@ imglib::colour::Layout layoutOf(const heif_image_handle* colour, const std::uint
     return channels == 4 ? Layout::MonoRgba : Layout::MonoRgb;
 }
 
+// Converts rows of 8-bit RGB or RGBA samples of one picture of the file to sRGB in place, from its
+// own colour, else the primary's.
+void convertToSrgb(const heif_image_handle* h, const heif_image_handle* primary,
+                   std::uint8_t* plane, int stride, int w, int ht, int channels) {
+    const bool own =
+        heif_image_handle_get_color_profile_type(h) != heif_color_profile_type_not_present;
+    const heif_image_handle* source = own ? h : primary;
+    colourOf(source, layoutOf(source, plane, stride, w, ht, channels))
+        .convertRows(plane, stride, ht, w);
+}
+
+// How the decoded samples code colour: the code points the decoder or the file give, else
+// libheif's own assumption (BT.601 in the full range).
+yuv::Coding codingOf(const heif_image* image, const heif_image_handle* h) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx)
+        if (heif_image_handle_get_nclx_color_profile(h, &nclx).code != heif_error_Ok || !nclx)
+            return {};
+    const yuv::Coding c{nclx->matrix_coefficients, nclx->color_primaries,
+                        nclx->full_range_flag != 0};
+    heif_nclx_color_profile_free(nclx);
+    return c;
+}
+
+// The thumbnail reduced k times from the decoder's 8-bit YUV planes, or nothing for a picture
+// that does not come so (transparency, more bits), which goes the RGB way.
+std::optional<std::int32_t> reducedFromYuv(const heif_image_handle* h,
+                                           const heif_image_handle* primary, int k, Picture& pic) {
+    if (heif_image_handle_has_alpha_channel(h) || heif_image_handle_get_luma_bits_per_pixel(h) != 8)
+        return std::nullopt;
+    // Asked for 4:2:0, as HEVC pictures mostly are (anything else would be brought to 4:4:4):
+    // the colour of a reduced picture needs no more.
+    Image image;
+    if (const std::int32_t r = decodeAs(h, heif_colorspace_YCbCr, heif_chroma_420, image);
+        r != PLUGIN_OK)
+        return r;
+    if (heif_image_get_colorspace(image.get()) != heif_colorspace_YCbCr ||
+        heif_image_get_chroma_format(image.get()) != heif_chroma_420 ||
+        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_Y) != 8)
+        return std::nullopt;
+    yuv::Planes planes;
+    planes.width = heif_image_get_width(image.get(), heif_channel_Y);
+    planes.height = heif_image_get_height(image.get(), heif_channel_Y);
+    planes.xShift = 1;
+    planes.yShift = 1;
+    const heif_channel channels[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
+    for (int p = 0; p < 3; ++p) {
+        int stride = 0;
+        planes.plane[p] = heif_image_get_plane_readonly(image.get(), channels[p], &stride);
+        planes.stride[p] = stride;
+        if (planes.plane[p] == nullptr)
+            return PLUGIN_ERR_CORRUPT;
+    }
+    std::int32_t w = 0, ht = 0;
+    std::vector<std::uint8_t> rgb = yuv::reducedRgb(planes, codingOf(image.get(), h), k, w, ht);
+    if (rgb.empty())
+        return PLUGIN_ERR_NO_MEMORY;
+    convertToSrgb(h, primary, rgb.data(), 3 * w, w, ht, 3);
+    if (!pic.create(w, ht, 24, 0))
+        return PLUGIN_ERR_NO_MEMORY;
+    putRgbRows(pic, rgb.data(), std::size_t(3 * w), 3);
+    return PLUGIN_OK;
+}
+
 // Decodes one picture of the file (the primary or a thumbnail) to 8-bit RGB or RGBA, in sRGB from
 // the colour of `colour` (the primary's where a thumbnail has none of its own), reduced k times.
 std::int32_t decodeHandle(const heif_image_handle* h, const heif_image_handle* colour, Picture& pic,
                           int k = 1) {
+    if (k > 1)
+        if (const std::optional<std::int32_t> r = reducedFromYuv(h, colour, k, pic))
+            return *r;
     const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
-    heif_decoding_options* options = heif_decoding_options_alloc();
-    if (options == nullptr)
-        return PLUGIN_ERR_NO_MEMORY;
-    options->convert_hdr_to_8bit = 1;
-    heif_image* decoded = nullptr;
-    const heif_error e = heif_decode_image(
-        h, &decoded, heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
-    heif_decoding_options_free(options);
-    const Image image(decoded);
-    if (e.code == heif_error_Memory_allocation_error)
-        return PLUGIN_ERR_NO_MEMORY;
-    if (e.code != heif_error_Ok || !image)
-        return e.code == heif_error_Unsupported_feature ? PLUGIN_ERR_UNSUPPORTED
-                                                        : PLUGIN_ERR_CORRUPT;
+    Image image;
+    if (const std::int32_t r =
+            decodeAs(h, heif_colorspace_RGB,
+                     alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, image);
+        r != PLUGIN_OK)
+        return r;
     const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int ht = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
+    std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int channels = alpha ? 4 : 3;
     if (plane == nullptr || stride < w * channels)
         return PLUGIN_ERR_CORRUPT;
-    const bool own =
-        heif_image_handle_get_color_profile_type(h) != heif_color_profile_type_not_present;
-    const heif_image_handle* source = own ? h : colour;
-    colourOf(source, layoutOf(source, plane, stride, w, ht, channels))
-        .convertRows(plane, stride, ht, w);
+    convertToSrgb(h, colour, plane, stride, w, ht, channels);
     if (k > 1)
         return putReducedRgbRows(pic, plane, std::size_t(stride), channels, w, ht, k)
                    ? PLUGIN_OK
@@ -258,23 +336,26 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
     return decodeHandle(primary.get(), primary.get(), pic, k);
 }
 
-// What a decode holds beside the file's bytes for each pixel it decodes, as measured with
-// libheif 1.15 (libde265) and libavif 0.11 (dav1d) on 12-megapixel photos: the decoder's planes,
-// the library's RGB picture; the delivered one comes after the decoder's planes are gone, or is
-// made reduced from the rows.
-constexpr std::uint64_t HeicBytesPerPixel = 8;
-constexpr std::uint64_t AvifBytesPerPixel = 7;
+// What libheif 1.15 (libde265) holds for each pixel it decodes, as measured on 12-megapixel
+// photos: HEVC's planes, twice, and for the RGB way its interleaved picture beside them.
+constexpr std::uint64_t HeicYuvBytesPerPixel = 5;
+constexpr std::uint64_t HeicRgbBytesPerPixel = 8;
 
 // A thumbnail the file holds costs its own decode; else the whole picture is decoded.
 std::uint64_t thumbnailCost(Bytes in, const PluginPictureInfo& info, int minWidth, int minHeight) {
-    const bool isAvif = avif::isAvif(in.data, in.size);
-    std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
     Context ctx;
     Handle primary;
-    if (openPrimary(in, ctx, primary) == PLUGIN_OK)
+    const bool opened = openPrimary(in, ctx, primary) == PLUGIN_OK;
+    if (opened)
         if (const Handle thumb = fittingThumbnail(primary.get(), minWidth, minHeight))
-            pixels = std::uint64_t(area(thumb.get()));
-    return pixels * (isAvif ? AvifBytesPerPixel : HeicBytesPerPixel);
+            return std::uint64_t(area(thumb.get())) * HeicRgbBytesPerPixel;
+    const int k = reductionFactor(info.width, info.height, minWidth, minHeight);
+    if (avif::isAvif(in.data, in.size))
+        return avif::thumbnailCost(in, k);
+    const bool yuvWay = opened && k > 1 && !heif_image_handle_has_alpha_channel(primary.get()) &&
+                        heif_image_handle_get_luma_bits_per_pixel(primary.get()) == 8;
+    return std::uint64_t(info.width) * std::uint64_t(info.height) *
+           (yuvWay ? HeicYuvBytesPerPixel : HeicRgbBytesPerPixel);
 }
 
 } // namespace

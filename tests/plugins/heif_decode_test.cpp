@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -338,22 +339,46 @@ Pixels reduced(const Decoded& d, int k) {
     return out;
 }
 
-// A thumbnail decoded from the whole picture is reduced as the rows come, without the whole
-// picture: the same pixels as the whole decode reduced, on sides that do not divide evenly.
+// The largest difference of a channel between two pictures of the same size.
+int largestDifference(const Pixels& a, const Pixels& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest =
+                std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
+}
+
+// A thumbnail of a file without one of its own is made from the decoder's planes reduced, never
+// the whole picture in RGB: the whole decode reduced, within the rounding of the colour
+// conversion where it comes from YUV, and exactly where it comes from the RGB rows (transparency,
+// a turned picture), on sides that do not divide evenly.
 TEST_F(HeifFiles, ThumbnailsOfWholeDecodesAreTheWholePictureReduced) {
+    // Smooth colours, as in photos: averages of pixels far out of each other's colour clip
+    // differently in YUV and in RGB.
+    Source smooth{67, 50, {}};
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 67; ++x)
+            smooth.argb.push_back(0xFF000000u | std::uint32_t(40 + 2 * x) << 16 |
+                                  std::uint32_t(200 - 3 * y) << 8 | std::uint32_t(60 + x + y));
     Source halfClear = gradient(67, 50);
     for (std::size_t i = 0; i < halfClear.argb.size(); i += 2)
         halfClear.argb[i] &= 0x7FFFFFFF;
     const std::string clear = writePng(dir_.folder(), "clear", halfClear);
-    const std::string plain = writePng(dir_.folder(), "plain", gradient(67, 50));
+    const std::string plain = writePng(dir_.folder(), "plain", smooth);
+    png_ = plain;
     const struct {
         const char* what;
         Bytes file;
+        int tolerance;
     } cases[] = {
-        {"HEIC", encodePicture(gradient(67, 50), "g")},
-        {"AVIF", avifOf("", {plain})},
-        {"AVIF with alpha", avifOf("", {clear})},
-        {"AVIF turned", avifOf("--irot 1", {plain})},
+        {"HEIC", encodePicture(smooth, "g"), 2},
+        {"HEIC 4:4:4", encode("heif-enc -q 90 -p chroma=444", "c.heic"), 2},
+        {"AVIF", avifOf("", {plain}), 2},
+        {"AVIF 4:2:0", avifOf("--yuv 420", {plain}), 2},
+        {"AVIF grey", avifOf("--yuv 400", {plain}), 2},
+        {"AVIF with alpha", avifOf("", {clear}), 0},
+        {"AVIF turned", avifOf("--irot 1", {plain}), 0},
     };
     for (const auto& c : cases) {
         const Decoded whole = heif().decode(c.file);
@@ -362,8 +387,9 @@ TEST_F(HeifFiles, ThumbnailsOfWholeDecodesAreTheWholePictureReduced) {
         const Decoded thumb = heif().thumbnail(c.file, 16, 12, info);
         ASSERT_EQ(thumb.result, PLUGIN_OK) << c.what;
         const int k = std::min(whole.width / 16, whole.height / 12);
-        EXPECT_EQ(thumb.width, (whole.width + k - 1) / k) << c.what;
-        EXPECT_EQ(thumb.pixels(), reduced(whole, k)) << c.what;
+        ASSERT_EQ(thumb.width, (whole.width + k - 1) / k) << c.what;
+        ASSERT_EQ(thumb.height, (whole.height + k - 1) / k) << c.what;
+        EXPECT_LE(largestDifference(thumb.pixels(), reduced(whole, k)), c.tolerance) << c.what;
     }
 }
 
