@@ -6,7 +6,6 @@
 #include "common/Plugin.h"
 #include "imglib/ColourProfile.h"
 
-#include <algorithm>
 #include <cstring>
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
