@@ -1,3 +1,4 @@
+#include "imaging/PluginHost.h"
 #include "plugins/common_encoders.h"
 #include "plugins/common_harness.h"
 #include "plugins/common_tools.h"
@@ -318,6 +319,17 @@ TEST_F(HeifFiles, ThumbnailsComeFromTheFilesThumbnailPicture) {
     ASSERT_EQ(large.result, PLUGIN_OK);
     EXPECT_EQ(large.width, 64);
     EXPECT_EQ(large.height, 48);
+    // A page's decode-ahead admits the first at the small picture's cost, the second at the
+    // whole one's.
+    const auto module = imaging::PluginModule::open(LUMICADE_PROGRAM_DIR "ifheif.spi");
+    ASSERT_TRUE(module);
+    std::uint64_t fromThumbnail = 0, fromPicture = 0;
+    const std::string path = dir_.folder() + "t.heic";
+    ASSERT_EQ(module->getThumbnailCost(path, 20, 15, info, fromThumbnail), PLUGIN_OK);
+    ASSERT_EQ(module->getThumbnailCost(path, 48, 36, info, fromPicture), PLUGIN_OK);
+    const auto bytes = std::uint64_t(heic.size());
+    EXPECT_LT(fromThumbnail - bytes, 32 * 24 * 10);
+    EXPECT_GE(fromPicture - bytes, std::uint64_t(64 * 48 * 3));
 }
 
 // Block averages of the whole picture, k x k pixels each (fewer at the right and bottom edges).
