@@ -4,6 +4,7 @@
 #include "core/CommandTable.h"
 #include "core/ErrorHandler.h"
 #include "core/MainLoop.h"
+#include "support/TempFolder.h"
 #include "ui/TestToolkit.h"
 
 #include <cstdlib>
@@ -13,22 +14,7 @@
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lumicade-core-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string folder() const { return path_.string() + "/"; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 inline void writeBytes(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());

@@ -14,8 +14,8 @@ namespace {
 
 struct EndFixture : CoreFixture {
     EndFixture() {
-        writeBytes(home.path() / "photos/a.bmp", tinyBmp());
-        writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
+        writeBytes(home / "photos/a.bmp", tinyBmp());
+        writeBytes(home / "photos/trip/b.bmp", tinyBmp());
         STARTUP(app, program.folder());
         app.folders.FolderIndex = 1;
         writeBytes(app.folders.Work.workIn, "in");
@@ -25,7 +25,7 @@ struct EndFixture : CoreFixture {
     ~EndFixture() { fs::current_path(fs::temp_directory_path()); }
     // The selected index the list file holds.
     int storedSelection() const {
-        std::ifstream in(program.path() / "FOLFIL.dat", std::ios::binary);
+        std::ifstream in(program / "FOLFIL.dat", std::ios::binary);
         char b[2] = {};
         in.read(b, 2);
         return b[0] | (b[1] << 8);
@@ -50,7 +50,7 @@ TEST(EndRequests, EachEndSignalEndsTheProgramAsTheFolderWindowsClose) {
 TEST(EndRequests, AnEndSignalGivesASearchUp) {
     EndFixture f;
     f.app.core.EndRequested = true;
-    EXPECT_EQ(SCANTREE(f.app, f.home.path().string()), SearchOutcome::GivenUp);
+    EXPECT_EQ(SCANTREE(f.app, f.home.path()), SearchOutcome::GivenUp);
     EXPECT_EQ(f.app.folders.FolderCount, 2);
 }
 

@@ -12,7 +12,7 @@ platform::PlatformError failure(int code) {
 }
 
 struct HandlerFixture : CoreFixture {
-    HandlerFixture() { initFolderPaths(app.folders, program.folder(), home.path().string()); }
+    HandlerFixture() { initFolderPaths(app.folders, program.folder(), home.path()); }
 
     const ui::DialogRecord& lastDialog() const { return t.desk.shown().back(); }
 };

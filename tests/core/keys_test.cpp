@@ -43,8 +43,7 @@ struct KeysFixture : CoreFixture {
 
     explicit KeysFixture(int files = 4) {
         for (int i = 0; i < files; ++i)
-            writeBytes(home.path() / "photos" /
-                           (std::string("p") + std::to_string(10 + i) + ".bmp"),
+            writeBytes(home / "photos" / (std::string("p") + std::to_string(10 + i) + ".bmp"),
                        solidBmp(20 + i, 10));
         STARTUP(app, program.folder());
     }
@@ -163,7 +162,7 @@ TEST(Keys, NoKeyActsWhileASizeBoxHasTheFocus) {
 
 TEST(Keys, ALargePhotoOpensFittedToTheWorkAreaAndItsWindowStaysInside) {
     KeysFixture f;
-    writeBytes(f.home.path() / "photos/big.bmp", solidBmp(2400, 1800));
+    writeBytes(f.home / "photos/big.bmp", solidBmp(2400, 1800));
     f.t.desk.setWorkArea(ui::Rect{0, 32, 1280, 992}); // a panel along the top
     SHOWFOLDER(f.app);
     f.open(0);
@@ -262,7 +261,7 @@ TEST(Keys, SpaceMarksTheCursorsThumbnailAndDeleteDeletesTheMarkedOrThatOne) {
     EXPECT_EQ(list[1].mark, 0) << "kept, so unmarked again";
     f.t.desk.queueAnswer(ui::Answer::Yes);
     f.press(f.thumbs(), Delete);
-    EXPECT_FALSE(fs::exists(f.home.path() / "photos/p11.bmp"));
+    EXPECT_FALSE(fs::exists(f.home / "photos/p11.bmp"));
     EXPECT_EQ(f.app.folders.ImageCount, 4);
     EXPECT_TRUE(cursorFrameOn(f, 1)); // on the next file now
 
@@ -275,7 +274,7 @@ TEST(Keys, SpaceMarksTheCursorsThumbnailAndDeleteDeletesTheMarkedOrThatOne) {
         DISPATCH(f.app);
     EXPECT_EQ(f.t.desk.shown().back().text, "これら2個のファイルを削除してもよろしいですか？");
     EXPECT_EQ(f.app.folders.ImageCount, 2);
-    EXPECT_TRUE(fs::exists(f.home.path() / "photos/p14.bmp"));
+    EXPECT_TRUE(fs::exists(f.home / "photos/p14.bmp"));
 }
 
 TEST(Keys, TheCursorMovesFromRowToRowInTheInformationList) {

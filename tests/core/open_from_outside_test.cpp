@@ -13,14 +13,14 @@ namespace {
 struct OutsideFixture : CoreFixture {
     // A first start: no folder list yet (with a path given, the caller shows that path).
     explicit OutsideFixture(bool pathGiven = false) {
-        writeBytes(home.path() / "photos/a.bmp", tinyBmp());
-        writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
-        writeBytes(home.path() / "photos/trip/b2.bmp", tinyBmp());
-        writeBytes(home.path() / "elsewhere/c.bmp", tinyBmp());
-        writeBytes(home.path() / "elsewhere/d.bmp", tinyBmp());
-        writeBytes(home.path() / "elsewhere/inner/e.bmp", tinyBmp());
-        writeBytes(home.path() / "elsewhere/notes.txt", "text");
-        writeBytes(home.path() / "elsewhere/empty.bmp", "");
+        writeBytes(home / "photos/a.bmp", tinyBmp());
+        writeBytes(home / "photos/trip/b.bmp", tinyBmp());
+        writeBytes(home / "photos/trip/b2.bmp", tinyBmp());
+        writeBytes(home / "elsewhere/c.bmp", tinyBmp());
+        writeBytes(home / "elsewhere/d.bmp", tinyBmp());
+        writeBytes(home / "elsewhere/inner/e.bmp", tinyBmp());
+        writeBytes(home / "elsewhere/notes.txt", "text");
+        writeBytes(home / "elsewhere/empty.bmp", "");
         STARTUP(app, FileLocations::allIn(program.folder()), pathGiven);
     }
     std::string path(const std::string& relative) const { return home.folder() + relative; }
@@ -93,7 +93,7 @@ TEST(CommandLine, FileUrisNameTheirPaths) {
 
     // A name that exists as given is that file.
     TempFolder here;
-    writeBytes(here.path() / "file:" / "a%20b.bmp", tinyBmp());
+    writeBytes(here / "file:" / "a%20b.bmp", tinyBmp());
     const fs::path before = fs::current_path();
     fs::current_path(here.path());
     EXPECT_EQ(pathOfArgument("file:/a%20b.bmp"), "file:/a%20b.bmp");
@@ -171,7 +171,7 @@ TEST(OpenPath, AFirstStartWithAPathMakesTheListOfItsFolder) {
     missing.t.desk.queueAnswer(ui::Answer::Ok);
     EXPECT_FALSE(OPENPATH(missing.app, missing.path("gone.bmp")));
     SHOWSTART(missing.app);
-    EXPECT_EQ(missing.app.folders.ScanRoot, missing.home.path().string());
+    EXPECT_EQ(missing.app.folders.ScanRoot, missing.home.path());
     EXPECT_EQ(missing.app.folders.FolderCount, 4);
 }
 

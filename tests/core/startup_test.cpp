@@ -15,11 +15,11 @@ std::string readAll(const fs::path& p) {
 
 struct StartFixture : CoreFixture {
     StartFixture() {
-        writeBytes(home.path() / "photos/a.bmp", tinyBmp());
-        writeBytes(home.path() / "photos/trip/b.bmp", tinyBmp());
-        writeBytes(home.path() / "notes/readme.txt", "text");
+        writeBytes(home / "photos/a.bmp", tinyBmp());
+        writeBytes(home / "photos/trip/b.bmp", tinyBmp());
+        writeBytes(home / "notes/readme.txt", "text");
     }
-    fs::path folderListFile() const { return program.path() / "FOLFIL.dat"; }
+    fs::path folderListFile() const { return program / "FOLFIL.dat"; }
     ui::Handle folderWindow() const { return app.core.WindowHandle[WinFolder]; }
 };
 
@@ -84,7 +84,7 @@ TEST(Startup, DamagedListIsSearchedAgain) {
     writeBytes(f.folderListFile(), std::string("\0\0\5\0\3", 5));
     f.t.desk.queueAnswer(ui::Answer::Ok); // the damaged list is told and kept aside
     STARTUP(f.app, f.program.folder());
-    EXPECT_EQ(readAll(f.program.path() / "FOLFIL.dat.damaged"), std::string("\0\0\5\0\3", 5));
+    EXPECT_EQ(readAll(f.program / "FOLFIL.dat.damaged"), std::string("\0\0\5\0\3", 5));
     EXPECT_EQ(f.app.folders.FolderCount, 2);
     EXPECT_EQ(fs::file_size(f.folderListFile()),
               4u + 2 * 2 + (f.home.folder().size() * 2) + 7 + 12);

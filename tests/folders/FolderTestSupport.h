@@ -1,5 +1,8 @@
 #pragma once
 // Temporary folder trees for the folder tests; never the user's home folder.
+#include "support/FileTimes.h"
+#include "support/TempFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -8,33 +11,12 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 #include <vector>
 
 namespace folderstest {
 
 class TempTree {
 public:
-    TempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumicade-folders-XXXXXX");
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        root_ = ::mkdtemp(buf.data());
-    }
-    ~TempTree() {
-        std::error_code ec;
-        // Give back permissions a test took away, so that everything can be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(
-                 root_, std::filesystem::directory_options::skip_permission_denied, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                ::chmod(it->path().c_str(), 0755);
-        }
-        std::filesystem::remove_all(root_, ec);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
     // The tree's root without a trailing "/".
     const std::string& root() const { return root_; }
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
@@ -54,23 +36,9 @@ public:
     }
 
 private:
-    std::string root_;
+    testsupport::TempFolder folder_{"folders"};
+    std::string root_ = folder_.path();
 };
-
-// Sets a file's last-write time to a local time.
-inline void setLocalTime(const std::string& path, int year, int month, int day, int hour,
-                         int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    utimbuf times{std::mktime(&t), std::mktime(&t)};
-    ::utime(path.c_str(), &times);
-}
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -60,7 +60,7 @@ TEST_F(ScanFiles, ListsImageFilesAndSkipsTheRest) {
 
 TEST_F(ScanFiles, FillsFolderNameSizeAndLocalTime) {
     std::string path = tree.file("f/a.gif", "12345");
-    folderstest::setLocalTime(path, 2005, 3, 7, 9, 5, 0);
+    ASSERT_TRUE(testsupport::setLocalFileTime(path, 2005, 3, 7, 9, 5, 0));
     st().ImageList[0].mark = 1;
     scan("f");
     ASSERT_EQ(st().ImageCount, 1);

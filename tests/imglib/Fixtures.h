@@ -1,6 +1,7 @@
 #pragma once
 // Small image files made on the spot, and a view of a handle's bitmap.
 #include "imglib/ImgLib.h"
+#include "support/TempFolder.h"
 #include "support/UprightPlace.h"
 
 #include <cstdint>
@@ -14,14 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (folder_ / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    testsupport::TempFolder folder_{"imglib"};
 };
 
 void writeBytes(const std::string& path, const Bytes& bytes);

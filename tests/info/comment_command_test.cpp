@@ -1,6 +1,7 @@
 #include "info/CommentStore.h"
 #include "info/CommentTool.h"
 #include "platform/FolderLock.h"
+#include "support/TempFolder.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -18,25 +19,15 @@ namespace fs = std::filesystem;
 
 class CommentCommandTest : public ::testing::Test {
 protected:
-    CommentCommandTest() {
-        std::string pattern = (fs::temp_directory_path() / "commentcmd-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        dir = pattern;
-        store = pattern + "/";
-    }
-    ~CommentCommandTest() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     int run(std::vector<std::string> args) {
         out.str("");
         err.str("");
         return COMMENTCOMMAND(store, args, out, err);
     }
 
-    fs::path dir;
-    std::string store;
+    testsupport::TempFolder temp{"commentcmd"};
+    fs::path dir = temp.path();
+    std::string store = temp.folder();
     std::ostringstream out, err;
 };
 

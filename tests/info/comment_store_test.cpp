@@ -1,6 +1,7 @@
 #include "info/CommentStore.h"
 #include "info/CommentStoreCommit.h"
 #include "platform/Error.h"
+#include "support/TempFolder.h"
 
 #include <csignal>
 #include <cstdint>
@@ -24,14 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class CommentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "comments-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        store_.folder = pattern + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     Bytes bytesOf(const std::string& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -52,8 +45,9 @@ protected:
     }
     std::string load(const std::string& path) { return COMMENTLOAD(store_, path); }
 
-    fs::path dir_;
-    CommentState store_;
+    testsupport::TempFolder temp_{"comments"};
+    fs::path dir_ = temp_.path();
+    CommentState store_{temp_.folder()};
 };
 
 Bytes bytes(const std::string& s) {

@@ -5,6 +5,8 @@
 #include "folders/WorkFiles.h"
 #include "info/Forms.h"
 #include "info/InfoWindow.h"
+#include "support/FileTimes.h"
+#include "support/TempFolder.h"
 #include "ui/TestToolkit.h"
 
 #include <cstdint>
@@ -56,10 +58,6 @@ inline Bytes makeBmp(int w, int h, int bits, std::int32_t pelsPerMeter) {
 class InfoWindowFixture : public ::testing::Test {
 protected:
     InfoWindowFixture() {
-        std::string pattern = (fs::temp_directory_path() / "infowin-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        dir = pattern;
         fs::create_directories(dir / "prog");
         fs::create_directories(dir / "pics");
         program = (dir / "prog").string() + "/";
@@ -69,10 +67,6 @@ protected:
         registerInfoForms(t.tk);
         app.core.Bitmap[26] = t.tk.loadResourceBitmap("INFOG");
         t.tk.setEventProcedure([this](ui::Event& e) { procedure(e); });
-    }
-    ~InfoWindowFixture() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // What the core's command table does for the window's events.
@@ -94,20 +88,6 @@ protected:
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
-    }
-    // Last-write and last-access time of a file, given as local time.
-    static void setLocalTime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-        std::tm tm{};
-        tm.tm_year = y - 1900;
-        tm.tm_mon = mo - 1;
-        tm.tm_mday = d;
-        tm.tm_hour = h;
-        tm.tm_min = mi;
-        tm.tm_sec = s;
-        tm.tm_isdst = -1;
-        const std::time_t when = std::mktime(&tm);
-        const timespec times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
     // An entry as the folder scan leaves it: no picture facts yet.
     ImageEntry scanned(const std::string& name) const {
@@ -144,7 +124,8 @@ protected:
         return same;
     }
 
-    fs::path dir;
+    testsupport::TempFolder temp{"infowin"};
+    fs::path dir = temp.path();
     std::string program, pics;
     ui::TestToolkit t;
     App app{t.tk};

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(InfoWindowTest, ShowsTheFactsOfAnEightBitBitmap) {
     const std::string path = writeFile("photo.bmp", makeBmp(40, 30, 8, 3780));
-    setLocalTime(path, 2005, 3, 3, 9, 5, 7);
+    ASSERT_TRUE(testsupport::setLocalFileTime(path, 2005, 3, 3, 9, 5, 7));
     COMMENTSAVE(app, path, "前のコメント");
     open(scanned("photo.bmp"));
 

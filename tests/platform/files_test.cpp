@@ -1,6 +1,7 @@
-#include "platform/Files.h"
-
 #include "platform/Error.h"
+#include "platform/Files.h"
+#include "support/FileTimes.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,16 +21,6 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lumicade-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
-
     void write(const std::string& name, const std::string& text) {
         writeFileAtomic(dir + name, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
@@ -37,18 +28,8 @@ protected:
         const auto bytes = readFile(dir + name);
         return std::string(bytes.begin(), bytes.end());
     }
-    // Sets the last-write time to a local time.
     void stamp(const std::string& name, int y, int mo, int d, int h, int mi, int s) {
-        std::tm tm{};
-        tm.tm_year = y - 1900;
-        tm.tm_mon = mo - 1;
-        tm.tm_mday = d;
-        tm.tm_hour = h;
-        tm.tm_min = mi;
-        tm.tm_sec = s;
-        tm.tm_isdst = -1;
-        const timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (dir + name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_TRUE(testsupport::setLocalFileTime(dir + name, y, mo, d, h, mi, s));
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -66,7 +47,8 @@ protected:
         return -1;
     }
 
-    std::string dir;
+    testsupport::TempFolder temp{"files"};
+    std::string dir = temp.folder();
 };
 
 TEST(ErrorMapping, ErrnoToHandlerCode) {

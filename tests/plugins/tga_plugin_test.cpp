@@ -2,13 +2,13 @@
 // interface, its handles read and given back.
 #include "imaging/PluginHost.h"
 #include "plugins/tga_files.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
@@ -16,16 +16,6 @@ using namespace tgatest;
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumicade-tga-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     std::string write(const std::string& name, const Bytes& bytes) const {
         const std::string p = (dir_ / name).string();
         std::ofstream(p, std::ios::binary)
@@ -34,7 +24,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    testsupport::TempFolder dir_{"tga"};
 };
 
 std::unique_ptr<imaging::PluginModule> openTga() {

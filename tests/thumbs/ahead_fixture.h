@@ -3,9 +3,9 @@
 // bitmap the toolkit draws.
 #include "ThumbFixture.h"
 #include "imglib/ImgLib.h"
+#include "support/FileTimes.h"
 
 #include <sys/stat.h>
-#include <utime.h>
 
 namespace thumbstest {
 
@@ -34,8 +34,7 @@ protected:
 
     // Sets the file's modification time to a whole second.
     void setMtime(const std::string& name, long seconds) {
-        const utimbuf times{seconds, seconds};
-        ASSERT_EQ(::utime((images.folder() + name).c_str(), &times), 0);
+        ASSERT_TRUE(testsupport::setFileTime(images.folder() + name, seconds));
     }
 };
 
