@@ -4,6 +4,7 @@
 #include "core/CommandTable.h"
 #include "core/ErrorHandler.h"
 #include "core/MainLoop.h"
+#include "support/BitmapFile.h"
 #include "support/TempFolder.h"
 #include "ui/TestToolkit.h"
 
@@ -23,24 +24,13 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
 
 // A 2 x 2 24-bit bitmap file.
 inline std::string tinyBmp() {
-    std::string b("BM", 2);
-    auto put = [&b](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b += char((v >> (8 * i)) & 0xFF);
-    };
-    put(14 + 40 + 16, 4);
-    put(0, 4);
-    put(14 + 40, 4);
-    put(40, 4);
-    put(2, 4);
-    put(2, 4);
-    put(1, 2);
-    put(24, 2);
-    for (int i = 0; i < 6; ++i)
-        put(0, 4);
+    testsupport::BmpSpec s;
+    s.width = s.height = 2;
+    s.pelsPerMeter = 0;
     for (int row = 0; row < 2; ++row)
-        b += std::string("\x20\x40\x60\xa0\xc0\xe0\0\0", 8);
-    return b;
+        s.pixels.insert(s.pixels.end(), {0x20, 0x40, 0x60, 0xa0, 0xc0, 0xe0, 0, 0});
+    const std::vector<std::uint8_t> b = testsupport::makeBmp(s);
+    return std::string(b.begin(), b.end());
 }
 
 struct CoreFixture {

@@ -16,24 +16,13 @@ namespace {
 
 // A 24-bit bitmap file of one colour.
 std::string solidBmp(int w, int h) {
-    const std::uint32_t row = std::uint32_t((24 * w + 31) / 32 * 4);
-    std::string b("BM", 2);
-    auto put = [&b](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b += char((v >> (8 * i)) & 0xFF);
-    };
-    put(54 + row * std::uint32_t(h), 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(std::uint32_t(w), 4);
-    put(std::uint32_t(h), 4);
-    put(1, 2);
-    put(24, 2);
-    for (int i = 0; i < 6; ++i)
-        put(0, 4);
-    b += std::string(std::size_t(row) * std::size_t(h), '\x80');
-    return b;
+    testsupport::BmpSpec s;
+    s.width = w;
+    s.height = h;
+    s.pelsPerMeter = 0;
+    s.pixels.assign(testsupport::rowBytes(24, w) * std::size_t(h), 0x80);
+    const std::vector<std::uint8_t> b = testsupport::makeBmp(s);
+    return std::string(b.begin(), b.end());
 }
 
 struct KeysFixture : CoreFixture {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace imaging_test {
 
@@ -70,18 +69,6 @@ std::vector<std::uint8_t> makeBmpWithHeader(const BmpSpec& s, std::uint32_t head
     f.insert(f.end(), pixels.begin(), pixels.end());
     put(f, 2, std::uint32_t(f.size()), 4);
     return f;
-}
-
-ScratchFolder::ScratchFolder() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lumicade-imaging-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
 }
 
 std::string ScratchFolder::write(const std::string& name,

@@ -51,42 +51,18 @@ Picture palettePicture(int width, int height, int bits) {
     return p;
 }
 
-namespace {
-
-void put16(Bytes& b, unsigned v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
-} // namespace
-
 Bytes bmpFile(const Picture& p, int bitCount) {
     const std::size_t rowBytes = std::size_t(platform::dibRowBytes(bitCount, p.width));
     const std::uint32_t colours = bitCount <= 8 ? 1u << bitCount : 0;
-    const std::uint32_t offBits = 54 + 4 * colours;
-    const std::uint32_t imageBytes = std::uint32_t(rowBytes * std::size_t(p.height));
-    Bytes b{'B', 'M'};
-    put32(b, offBits + imageBytes);
-    put32(b, 0);
-    put32(b, offBits);
-    put32(b, 40);
-    put32(b, std::uint32_t(p.width));
-    put32(b, std::uint32_t(p.height));
-    put16(b, 1);
-    put16(b, unsigned(bitCount));
-    put32(b, 0);
-    put32(b, imageBytes);
-    put32(b, std::uint32_t(p.pelsPerMeter));
-    put32(b, std::uint32_t(p.pelsPerMeter));
-    put32(b, 0);
-    put32(b, 0);
+    testsupport::BmpSpec s;
+    s.width = p.width;
+    s.height = p.height;
+    s.bits = std::uint16_t(bitCount);
+    s.sizeImage = std::uint32_t(rowBytes * std::size_t(p.height));
+    s.pelsPerMeter = p.pelsPerMeter;
     for (std::uint32_t i = 0; i < colours; ++i) {
         const Rgb c = i < p.palette.size() ? p.palette[i] : Rgb{};
-        b.insert(b.end(), {c.b, c.g, c.r, 0});
+        s.colours.insert(s.colours.end(), {c.b, c.g, c.r, 0});
     }
     for (int y = p.height - 1; y >= 0; --y) {
         Bytes row(rowBytes, 0);
@@ -103,9 +79,9 @@ Bytes bmpFile(const Picture& p, int bitCount) {
                 row[std::size_t(x / perByte)] |= std::uint8_t(p.index[i] << shift);
             }
         }
-        b.insert(b.end(), row.begin(), row.end());
+        s.pixels.insert(s.pixels.end(), row.begin(), row.end());
     }
-    return b;
+    return testsupport::makeBmp(s);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Small image files made on the spot, and a view of a handle's bitmap.
 #include "imglib/ImgLib.h"
+#include "support/BitmapFile.h"
 #include "support/TempFolder.h"
 #include "support/UprightPlace.h"
 

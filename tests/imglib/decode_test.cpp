@@ -195,26 +195,16 @@ TEST(JpegDecode, AdobeCmykBecomesBgr) {
 // A bitmap file from raw parts: header fields, then masks or colours, then the pixel bytes.
 Bytes rawBmp(int width, int height, int bits, std::uint32_t compression, const Bytes& table,
              const Bytes& pixels) {
-    Bytes b{'B', 'M'};
-    auto put = [&b](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i, v >>= 8)
-            b.push_back(std::uint8_t(v));
-    };
-    const std::uint32_t off = 54 + std::uint32_t(table.size());
-    put(off + std::uint32_t(pixels.size()), 4);
-    put(0, 4);
-    put(off, 4);
-    put(40, 4);
-    put(std::uint32_t(width), 4);
-    put(std::uint32_t(height), 4);
-    put(1, 2);
-    put(std::uint32_t(bits), 2);
-    put(compression, 4);
-    put(std::uint32_t(pixels.size()), 4);
-    put(0, 16);
-    b.insert(b.end(), table.begin(), table.end());
-    b.insert(b.end(), pixels.begin(), pixels.end());
-    return b;
+    testsupport::BmpSpec s;
+    s.width = width;
+    s.height = height;
+    s.bits = std::uint16_t(bits);
+    s.compression = compression;
+    s.sizeImage = std::uint32_t(pixels.size());
+    s.pelsPerMeter = 0;
+    s.colours = table;
+    s.pixels = pixels;
+    return testsupport::makeBmp(s);
 }
 
 TEST(BmpDecode, CompressedTopDownAndBitFieldFiles) {

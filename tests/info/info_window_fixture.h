@@ -5,6 +5,7 @@
 #include "folders/WorkFiles.h"
 #include "info/Forms.h"
 #include "info/InfoWindow.h"
+#include "support/BitmapFile.h"
 #include "support/FileTimes.h"
 #include "support/TempFolder.h"
 #include "ui/TestToolkit.h"
@@ -25,34 +26,21 @@ namespace infotest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put(Bytes& v, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        v[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-}
-
 // An uncompressed bitmap file: 8 bits with a grey table, or 24 bits; pixels follow a pattern.
 inline Bytes makeBmp(int w, int h, int bits, std::int32_t pelsPerMeter) {
     const int colours = bits == 8 ? 256 : 0;
-    const std::size_t row = std::size_t((bits * w + 31) / 32) * 4;
-    const std::size_t pixelAt = 54 + 4 * std::size_t(colours);
-    Bytes f(pixelAt + row * std::size_t(h), 0);
-    f[0] = 'B';
-    f[1] = 'M';
-    put(f, 2, std::uint32_t(f.size()), 4);
-    put(f, 10, std::uint32_t(pixelAt), 4);
-    put(f, 14, 40, 4);
-    put(f, 18, std::uint32_t(w), 4);
-    put(f, 22, std::uint32_t(h), 4);
-    put(f, 26, 1, 2);
-    put(f, 28, std::uint32_t(bits), 2);
-    put(f, 38, std::uint32_t(pelsPerMeter), 4);
-    put(f, 42, std::uint32_t(pelsPerMeter), 4);
+    testsupport::BmpSpec s;
+    s.width = w;
+    s.height = h;
+    s.bits = std::uint16_t(bits);
+    s.pelsPerMeter = pelsPerMeter;
     for (int i = 0; i < colours; ++i)
-        for (int c = 0; c < 3; ++c)
-            f[54 + 4 * std::size_t(i) + std::size_t(c)] = std::uint8_t(i);
-    for (std::size_t i = pixelAt; i < f.size(); ++i)
-        f[i] = std::uint8_t(i * 37);
-    return f;
+        s.colours.insert(s.colours.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    const std::size_t pixelAt = 54 + s.colours.size();
+    s.pixels.resize(testsupport::rowBytes(bits, w) * std::size_t(h));
+    for (std::size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = std::uint8_t((pixelAt + i) * 37);
+    return testsupport::makeBmp(s);
 }
 
 class InfoWindowFixture : public ::testing::Test {

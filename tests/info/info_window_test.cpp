@@ -226,12 +226,12 @@ TEST_F(InfoWindowTest, ARefusedSaveIsReportedAndTheWindowStays) {
              // One comment filling COM_DAT9 past its limit, as ten full data files leave it.
              const std::string key = "/p/x.jpg";
              infotest::Bytes names(2), dir(5 + 265, 0);
-             infotest::put(names, 0, std::uint32_t(key.size()), 2);
+             testsupport::put(names, 0, std::uint32_t(key.size()), 2);
              dir[0] = '9';
-             infotest::put(dir, 1, 5'000'001, 4);
+             testsupport::put(dir, 1, 5'000'001, 4);
              std::copy(key.begin(), key.end(), dir.begin() + 5);
              dir[5 + 256] = '9';
-             infotest::put(dir, 5 + 261, 5'000'001, 4);
+             testsupport::put(dir, 5 + 261, 5'000'001, 4);
              std::ofstream(program + "FILNM_LNG", std::ios::binary)
                  .write(reinterpret_cast<const char*>(names.data()), 2);
              std::ofstream(program + "COM_DIR", std::ios::binary)
