@@ -13,6 +13,7 @@
 #include "folders/WorkFiles.h"
 #include "imaging/PluginNotice.h"
 #include "info/Forms.h"
+#include "support/StartupParts.h"
 #include "support/TempFolder.h"
 #include "thumbs/Forms.h"
 #include "thumbs/ThumbWindow.h"
@@ -81,51 +82,12 @@ private:
 class FileOpsTest : public ::testing::Test {
 protected:
     FileOpsTest() {
-        registerCoreForms(tk);
-        registerThumbForms(tk);
-        registerViewerForms(tk);
-        registerInfoForms(tk);
-        registerNoticeForms(tk);
-        registerFileOpsForms(tk);
-        initFolderPaths(app.folders, program.folder(), program.path());
-        app.info.comments.folder = program.folder();
-        ui::resources::writeDeliveredFiles(program.folder());
-        loadBitmaps();
-        CoreState& c = app.core;
-        c.FrameWidth = tk.frameWidth();
-        c.FrameHeight = tk.frameHeight();
-        c.CaptionHeight = tk.captionHeight();
-        c.MenuHeight = tk.menuHeight();
-        c.ScreenWidth = tk.screenWidth();
-        c.ScreenHeight = tk.screenHeight();
-        const ui::Handle canvas = tk.createWindow("FORM4");
-        c.WindowHandle[WinNotice] = canvas;
-        tk.setClientSize(canvas, 0, 0);
-        tk.show(canvas);
-        app.folders.LoaderAvailable.fill(0);
-        for (int f = 1; f <= 4; ++f)
-            app.folders.LoaderAvailable[f] = 1;
+        testsupport::startWindowParts(app, program);
         tk.setEventProcedure([this](ui::Event& e) { deliver(e); });
         connectErrorHandler(app);
         connectCoreHooks(app);
         app.thumbs.ShowOpened = [](App& a) { SHOWCURRENT(a); };
         app.thumbs.ShowListEntry = [](App& a) { SHOWIMAGE(a); };
-    }
-
-    void loadBitmaps() {
-        static const std::pair<int, const char*> table[] = {
-            {0, "PAGE100"},   {1, "PAGE101"}, {2, "PAGE102"},   {3, "PAGE103"},  {4, "PAGE110"},
-            {5, "PAGE111"},   {6, "PAGE112"}, {7, "PAGE113"},   {8, "HOZON1"},   {9, "PRNT1"},
-            {10, "COPY2"},    {11, "KAKU2"},  {12, "SHUKU2"},   {13, "EDGEE"},   {14, "EDGEAY2"},
-            {16, "HIRAKU1"},  {18, "EDGEF"},  {19, "KAKOU1"},   {20, "COPY2EX"}, {21, "COPY21"},
-            {22, "DEL"},      {23, "DELTAN"}, {25, "GALL"},     {27, "F3TIT"},   {32, "ICHIRANG"},
-            {33, "ICHIRANI"}, {34, "CLICK"},  {35, "CLICKPSH"}, {36, "GALLTAN"}, {37, "MDOSU"},
-            {38, "MDOSUTAN"}, {39, "GMAE"},   {40, "GUSIRO"},   {41, "GMAETAN"}, {42, "GUSITAN"},
-            {44, "HOZOTAN"}};
-        for (const auto& [index, name] : table)
-            app.core.Bitmap[index] = tk.loadResourceBitmap(name);
-        for (int i = 0; i < 4; ++i)
-            app.core.CornerBitmap[i] = tk.loadResourceBitmap("DEGS" + std::to_string(i));
     }
 
     // The user's next move inside the question loop.

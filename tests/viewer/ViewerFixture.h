@@ -2,8 +2,10 @@
 // A fresh program on the offscreen toolkit with the image window's templates, metrics, bitmaps
 // and work files, a scratch folder, and small bitmap files made byte by byte.
 #include "core/App.h"
+#include "core/Startup.h"
 #include "folders/WorkFiles.h"
 #include "imglib/ImgLib.h"
+#include "support/TempFolder.h"
 #include "ui/TestToolkit.h"
 #include "ui/Toolkit.h"
 #include "viewer/Forms.h"
@@ -111,21 +113,12 @@ inline Decoded decode(imglib::Library& lib, imglib::Handle h) {
     return d;
 }
 
-// Names of the bitmap table entries the image window draws.
-inline const std::vector<std::pair<int, const char*>>& toolbarResources() {
-    static const std::vector<std::pair<int, const char*>> r{
-        {8, "HOZON1"},  {9, "PRNT1"},    {10, "COPY2"},   {11, "KAKU2"},   {12, "SHUKU2"},
-        {13, "EDGEE"},  {14, "EDGEAY2"}, {16, "HIRAKU1"}, {18, "EDGEF"},   {19, "KAKOU1"},
-        {21, "COPY21"}, {22, "DEL"},     {23, "DELTAN"},  {37, "MDOSU"},   {38, "MDOSUTAN"},
-        {39, "GMAE"},   {40, "GUSIRO"},  {41, "GMAETAN"}, {42, "GUSITAN"}, {44, "HOZOTAN"}};
-    return r;
-}
-
 class ViewerTest : public ::testing::Test {
 protected:
     ui::TestToolkit t;
     App app{t.tk};
-    std::filesystem::path dir;
+    testsupport::TempFolder temp{"viewer"};
+    std::filesystem::path dir = temp.path();
 
     ViewerTest() {
         registerViewerForms(t.tk);
@@ -135,19 +128,9 @@ protected:
         c.CaptionHeight = t.tk.captionHeight();
         c.MenuHeight = t.tk.menuHeight();
         c.ImageBackColour = 0xFF0000;
-        for (const auto& [index, name] : toolbarResources())
-            c.Bitmap[std::size_t(index)] = t.tk.loadResourceBitmap(name);
-        dir = std::filesystem::temp_directory_path() /
-              ("viewer-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        LOADBITMAPS(app);
         std::filesystem::create_directories(dir / "prog");
         app.folders.Work = makeWorkFiles((dir / "prog").string() + "/");
-    }
-    ~ViewerTest() override {
-        std::error_code ec;
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(dir, ec);
     }
 
     std::string folder() const { return dir.string() + "/"; }
