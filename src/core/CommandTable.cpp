@@ -48,6 +48,7 @@ constexpr auto kCommands = std::to_array<Entry>({
     {"F3M33_ON", CmdClickToggle},
     {"F3M34_ON", CmdOnePageFit},
     {"F3M37_ON", CmdAreaDialog},
+    {"F3M38_ON", CmdProportionToggle},
     {"F3M351_ON", CmdPageFirst},
     {"F3M352_ON", CmdPagePrevious},
     {"F3M353_ON", CmdPageNext},

@@ -169,6 +169,9 @@ void RUNCOMMAND(App& app, int code) {
     case CmdSort:
         sortAndShow(app);
         break;
+    case CmdProportionToggle:
+        PROPORTIONTOGGLE(app);
+        break;
     case CmdSavePage:
         SAVEPAGE(app);
         break;

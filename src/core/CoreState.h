@@ -58,6 +58,7 @@ enum Command : std::int16_t {
     CmdPageNext = 43,
     CmdPageLast = 44,
     CmdSort = 45,
+    CmdProportionToggle = 46,
     CmdThumbsOpenFile = 50,
     CmdSavePage = 51,
     CmdPrintPage = 52,

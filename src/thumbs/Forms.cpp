@@ -57,7 +57,7 @@ ui::MenuItem viewMenu() {
                            {disabled(ui::menuItem("f3m31", "サムネイル画像一覧(&G)")),
                             ui::menuItem("f3m32", "画像詳細情報一覧(&I)"), ui::menuSeparator(),
                             checked(ui::menuItem("f3m33", "クリック後原画像表示", ctrlBack)),
-                            ui::menuSeparator(),
+                            ui::menuItem("f3m38", "縦横比を保って表示"), ui::menuSeparator(),
                             disabled(ui::menuItem("f3m34", "フォルダ内の全画像を１頁で表示")),
                             ui::menuItem("f3m37", "描画領域の大きさ指定", shiftTab),
                             ui::menuSeparator(), pages, sort});

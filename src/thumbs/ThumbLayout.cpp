@@ -64,6 +64,17 @@ std::string title(App& app) {
 
 } // namespace
 
+ui::Rect thumbs::fitInCell(int w, int h, int cellW, int cellH) {
+    if (w <= 0 || h <= 0)
+        return {0, 0, cellW, cellH};
+    const std::int64_t across = std::int64_t(w) * cellH, down = std::int64_t(h) * cellW;
+    // The side that reaches the cell first decides; the other is rounded to the nearest pixel.
+    const bool tall = across <= down;
+    const int fw = tall ? int(std::max<std::int64_t>((2 * across + h) / (2 * h), 1)) : cellW;
+    const int fh = tall ? cellH : int(std::max<std::int64_t>((2 * down + w) / (2 * w), 1));
+    return {(cellW - fw) / 2, (cellH - fh) / 2, fw, fh};
+}
+
 void LAYOUT(App& app) {
     ThumbState& t = app.thumbs;
     const int count = app.folders.ImageCount;

@@ -1,6 +1,15 @@
 #pragma once
 // Page layout of the thumbnail view, window size and place, the page header and the page icons.
+#include "ui/Types.h"
+
 struct App;
+
+namespace thumbs {
+// Where a picture of w x h goes in a cell of cellW x cellH with its proportions kept: the
+// largest size that fits (each side at least 1 pixel), centred, relative to the cell. A picture
+// of no size takes the whole cell.
+ui::Rect fitInCell(int w, int h, int cellW, int cellH);
+} // namespace thumbs
 
 // Name font, cell and gap sizes, columns, rows, entries per page, page count, the page of
 // CurrentIndex, and the page rectangle's size.

@@ -120,13 +120,18 @@ void drawCell(App& app, Canvas& c, const ImageEntry& e, int x, int y) {
     imaging::THUMBBLIT(app);
 }
 
+// The picture of slot 0 fills its cell, or fits inside it on the page colour.
 void drawPicture(App& app, int idx, int x, int y) {
     const ThumbState& t = app.thumbs;
+    const platform::BitmapInfoHeader& h = app.imaging.Slots.Description[0].bmiHeader;
+    const ui::Rect r = t.KeepProportions ? thumbs::fitInCell(h.biWidth, std::abs(h.biHeight),
+                                                             t.ThumbWidth, t.ThumbHeight)
+                                         : ui::Rect{0, 0, t.ThumbWidth, t.ThumbHeight};
     imaging::DrawGlobals& d = app.imaging.Draw;
-    d.TargetWidth = std::int16_t(t.ThumbWidth);
-    d.TargetHeight = std::int16_t(t.ThumbHeight);
-    d.DrawX = std::int16_t(x);
-    d.DrawY = std::int16_t(y);
+    d.TargetWidth = std::int16_t(r.w);
+    d.TargetHeight = std::int16_t(r.h);
+    d.DrawX = std::int16_t(x + r.x);
+    d.DrawY = std::int16_t(y + r.y);
     app.imaging.Load.CurrentEntry = idx;
     imaging::THUMBDRAW(app);
 }

@@ -32,6 +32,8 @@ struct ThumbState {
     int AreaHeight = 480;
     int ThumbWidth = 80;
     int ThumbHeight = 70;
+    // Each picture scaled to fit inside its cell in its own proportions (f3m38), not to fill it.
+    bool KeepProportions = false;
 
     // Layout of the thumbnail view (LAYOUT).
     int NameFontSize = 0;

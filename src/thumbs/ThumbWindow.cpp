@@ -132,6 +132,7 @@ void THUMBWINDOW(App& app) {
     takeSystemPalette(app, platform::Handle(app.core.WindowDC[WinThumbs]));
     setFonts(app, window);
     tk.attachMenu(window, "MENU1");
+    thumbs::takeProportionSetting(app);
     FORM3TOOLBAR(app);
 }
 

@@ -1,6 +1,7 @@
 #include "thumbs/ViewCommands.h"
 
 #include "core/App.h"
+#include "folders/Settings.h"
 #include "platform/Gdi.h"
 #include "thumbs/Bitmaps.h"
 #include "thumbs/InfoPage.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::uint8_t kSelectCode = 5; // red
+constexpr std::string_view kProportionSetting = "thumbnail-proportions";
 
 // The mark of entry i shown or removed: the mark frame around its cell, or the red band of its
 // row (exclusive-or, so the same call removes it again).
@@ -106,6 +108,22 @@ void CLICKTOGGLE(App& app) {
     const int icon = on ? thumbs::BmpClickPsh : thumbs::BmpClick;
     thumbs::drawTableBitmap(app, thumbs::pictureBox(app, 1), icon, 156, 5);
     thumbs::drawTableBitmap(app, thumbs::pictureBox(app, 10), icon, 76, 35);
+}
+
+void PROPORTIONTOGGLE(App& app) {
+    if (!thumbs::thumbWindowExists(app))
+        return;
+    ThumbState& t = app.thumbs;
+    t.KeepProportions = !t.KeepProportions;
+    app.tk.setMenuChecked(thumbs::thumbWindow(app), "f3m38", t.KeepProportions);
+    SETTINGWRITE(app.folders, kProportionSetting, t.KeepProportions ? "1" : "0");
+    if (t.ViewMode == 0)
+        SHOWCURRENTPAGE(app);
+}
+
+void thumbs::takeProportionSetting(App& app) {
+    app.thumbs.KeepProportions = SETTINGREAD(app.folders, kProportionSetting) == "1";
+    app.tk.setMenuChecked(thumbWindow(app), "f3m38", app.thumbs.KeepProportions);
 }
 
 void SORTLIST(App& app) {

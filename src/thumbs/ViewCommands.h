@@ -18,6 +18,15 @@ void PAGECOLOUR(App& app);
 // Switches the click-to-open option (f3m33) and its tool-bar icons.
 void CLICKTOGGLE(App& app);
 
+// Switches the thumbnails between filling their cells and keeping their own proportions (f3m38),
+// remembered in the settings; a thumbnail page is drawn again.
+void PROPORTIONTOGGLE(App& app);
+
+namespace thumbs {
+// The remembered proportions option, taken by a new thumbnail window and its menu.
+void takeProportionSetting(App& app);
+} // namespace thumbs
+
 // Sorts ImageList by the key and direction checked in the SORT menu of the thumbnail window, in
 // the order of a selection sort (sortEntries).
 void SORTLIST(App& app);

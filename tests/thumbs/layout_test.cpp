@@ -2,7 +2,9 @@
 #include "ThumbFixture.h"
 #include "thumbs/ThumbLayout.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace thumbstest {
 namespace {
@@ -15,6 +17,21 @@ protected:
     }
     ThumbState& ts() { return app.thumbs; }
 };
+
+TEST(Layout, APictureFitsInsideItsCellInItsOwnProportions) {
+    const std::vector<std::pair<std::array<int, 4>, ui::Rect>> cases{
+        {{1080, 1920, 80, 70}, {20, 0, 39, 70}}, // a phone's upright photo
+        {{5120, 2880, 80, 70}, {0, 12, 80, 45}}, // a panorama
+        {{100, 100, 80, 70}, {5, 0, 70, 70}},
+        {{160, 140, 80, 70}, {0, 0, 80, 70}},  // the cell's own shape
+        {{1, 100000, 80, 70}, {39, 0, 1, 70}}, // a side never rounds to nothing
+        {{100000, 1, 80, 70}, {0, 34, 80, 1}},
+        {{0, 50, 80, 70}, {0, 0, 80, 70}}, // no size: the whole cell
+        {{1080, 1920, 300, 300}, {65, 0, 169, 300}},
+    };
+    for (const auto& [in, expected] : cases)
+        EXPECT_EQ(thumbs::fitInCell(in[0], in[1], in[2], in[3]), expected) << in[0] << "x" << in[1];
+}
 
 TEST_F(LayoutTest, InitialSizesWithTheMeasuredNameFont) {
     app.folders.ImageCount = 45;

@@ -5,6 +5,9 @@
 #include "thumbs/ViewCommands.h"
 #include "toolbar_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace thumbstest {
 namespace {
 
@@ -150,6 +153,61 @@ TEST_F(MarkAllTest, ClickToOpenSwitchesTheIconsOfBothBars) {
     CLICKTOGGLE(app);
     EXPECT_TRUE(t.tk.menuChecked(window(), "f3m33"));
     EXPECT_EQ(t.tk.pixel(picture(1), 156 + 3, 5 + 3), t.tk.pixel(pressed, 3, 3));
+}
+
+// An upright picture of 108 x 192 (a phone's 1080 x 1920 shrunk) on the first page.
+class ProportionTest : public ToolbarFixture {
+protected:
+    void show() {
+        app.core.MaxClientWidth = 1004;
+        app.core.MaxClientHeight = 900;
+        writeBitmap("a.bmp", 0x0000FF, 108, 192);
+        writeBitmap("b.bmp", 0x00FF00, 40, 30);
+        showImages();
+    }
+    std::string settings() {
+        std::ifstream in(program.folder() + "settings.ini", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The columns of the cell's middle row that show the picture, not the page.
+    std::pair<int, int> pictureColumns() {
+        const ImageEntry& e = app.folders.ImageList[0];
+        const ui::ColorRef page = at(e.cellX - 3, e.cellY + 35);
+        int first = -1, last = -1;
+        for (int x = 0; x < ts().ThumbWidth; ++x)
+            if (at(e.cellX + x, e.cellY + 35) != page) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        return {first, last};
+    }
+};
+
+TEST_F(ProportionTest, OnTheThumbnailKeepsItsProportionsInsideItsCellAndIsRemembered) {
+    show();
+    EXPECT_FALSE(t.tk.menuChecked(window(), "f3m38"));
+    EXPECT_EQ(pictureColumns(), (std::pair{0, 79})); // filling the cell, as by default
+    PROPORTIONTOGGLE(app);
+    EXPECT_TRUE(t.tk.menuChecked(window(), "f3m38"));
+    EXPECT_EQ(pictureColumns(), (std::pair{20, 58})); // 39 x 70, centred
+    const ImageEntry& e = app.folders.ImageList[0];
+    const ui::ColorRef picture = at(e.cellX + 40, e.cellY + 35);
+    EXPECT_EQ(at(e.cellX + 20, e.cellY), picture);
+    EXPECT_EQ(at(e.cellX + 20, e.cellY + 69), picture);
+    EXPECT_EQ(settings(), "thumbnail-proportions=1\n");
+    PROPORTIONTOGGLE(app);
+    EXPECT_EQ(pictureColumns(), (std::pair{0, 79}));
+    EXPECT_EQ(settings(), "thumbnail-proportions=0\n");
+}
+
+TEST_F(ProportionTest, ANewWindowTakesTheRememberedChoiceAndOtherSettingsStay) {
+    std::ofstream(program.folder() + "settings.ini")
+        << "slide-seconds=3\nthumbnail-proportions=1\n";
+    show();
+    EXPECT_TRUE(t.tk.menuChecked(window(), "f3m38"));
+    EXPECT_EQ(pictureColumns(), (std::pair{20, 58}));
+    PROPORTIONTOGGLE(app);
+    EXPECT_EQ(settings(), "slide-seconds=3\nthumbnail-proportions=0\n");
 }
 
 } // namespace
