@@ -171,6 +171,12 @@ void thumbs::placeKeyCursor(App& app) {
     }
 }
 
+void thumbs::keepKeyFrame(App& app) {
+    const ThumbState& t = app.thumbs;
+    if (thumbWindowExists(app) && t.ViewMode == 0 && cursorUsable(app) && !marked(app, t.KeyIndex))
+        drawRaisedFrame(app, cellOf(app, t.KeyIndex));
+}
+
 void THUMBKEY(App& app, int code) {
     if (!thumbs::thumbWindowExists(app))
         return;

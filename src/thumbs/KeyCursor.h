@@ -22,6 +22,10 @@ bool keyCursorOn(const App& app, int i);
 // the page's first entry.
 void placeKeyCursor(App& app);
 
+// The cursor's raised frame again after a click on its thumbnail unmarked it (the mark's frame
+// goes in the page colour, taking the cursor's with it).
+void keepKeyFrame(App& app);
+
 } // namespace thumbs
 
 // The thumbnail window's keys: commands 120 to 123 move the cursor left, right, up and down,

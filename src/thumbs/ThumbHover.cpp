@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "platform/Gdi.h"
 #include "thumbs/InfoPage.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbWindow.h"
 #include "thumbs/Toolbar.h"
@@ -155,6 +156,7 @@ void THUMBHOVER(App& app) {
         click(app, t.ClickState);
     else
         thumbs::statusReset(app);
+    thumbs::keepKeyFrame(app);
 }
 
 void HOVERFRAME(App& app) {

@@ -1,5 +1,6 @@
 // Pointer tracking on the thumbnails: hits, the status line, frames and clicks.
 #include "ThumbFixture.h"
+#include "thumbs/KeyCursor.h"
 #include "thumbs/ThumbHover.h"
 
 namespace thumbstest {
@@ -121,6 +122,20 @@ TEST_F(HoverTest, LeftClicksMarkAndOpenThenUnmark) {
     THUMBHOVER(app);
     EXPECT_EQ(e.mark, 1);
     EXPECT_EQ(opened.size(), 1u); // marked only
+}
+
+TEST_F(HoverTest, TheKeyboardCursorsFrameOutlivesAClickThatUnmarksItsThumbnail) {
+    const ImageEntry& e = app.folders.ImageList[2];
+    THUMBKEY(app, 121); // Right, Right
+    THUMBKEY(app, 121);
+    t.tk.setMenuChecked(window(), "f3m33", false);
+    pointAt(cell(2));
+    for (int mark : {1, 0}) {
+        t.desk.setButtonSequence({{true}, {false}});
+        THUMBHOVER(app);
+        EXPECT_EQ(e.mark, mark);
+    }
+    EXPECT_EQ(at(e.cellX - 6, e.cellY + 10), 0xFFFFFFu); // the raised frame's light side
 }
 
 TEST_F(HoverTest, RightClickThenEscapeLeavesTheEntryUnmarked) {
