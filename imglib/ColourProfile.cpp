@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -166,16 +167,31 @@ bool nearlyIdentity(const Transform& t, const LayoutInfo& info) {
     return true;
 }
 
-// Whether the table evaluation gives what lcms2 gives, within a level, on a grid of colours.
-bool agrees(const Transform& t, const Shaper& s, const LayoutInfo& info) {
+// Whether the tables give the colours of lcms2's floating-point transform within a level, on a
+// grid of colours. (lcms2's own 8-bit path is up to three levels off near black where the target
+// has a pure gamma curve.)
+bool agrees(const Profile& source, const Profile& target, const Shaper& s, const LayoutInfo& info,
+            RgbPlaces places) {
+    const cmsHTRANSFORM exact =
+        cmsCreateTransform(source.get(), TYPE_RGB_DBL, target.get(), TYPE_RGB_DBL,
+                           INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    if (!exact)
+        return false;
     std::size_t count = 0;
     const std::vector<std::uint8_t> in = probeSamples(info, count);
-    std::vector<std::uint8_t> lcms(in.size()), ours(in.size());
-    cmsDoTransform(t.handle, in.data(), lcms.data(), cmsUInt32Number(count));
+    std::vector<std::uint8_t> ours(in.size());
     s.convert(in.data(), ours.data(), count);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        if (std::abs(int(lcms[i]) - int(ours[i])) > 1)
+    const std::size_t at[3] = {places.red, places.green, places.blue};
+    std::vector<double> rgb(3 * count), want(3 * count);
+    for (std::size_t i = 0; i < 3 * count; ++i)
+        rgb[i] = in[i / 3 * places.bytes + at[i % 3]] / 255.0;
+    cmsDoTransform(exact, rgb.data(), want.data(), cmsUInt32Number(count));
+    cmsDeleteTransform(exact);
+    for (std::size_t i = 0; i < 3 * count; ++i) {
+        const double level = want[i] > 0 ? std::min(want[i], 1.0) * 255 : 0; // NaN as 0
+        if (std::abs(std::lround(level) - ours[i / 3 * places.bytes + at[i % 3]]) > 1)
             return false;
+    }
     return true;
 }
 
@@ -234,7 +250,7 @@ std::shared_ptr<const Transform> makeTransform(Profile source, Profile target, L
         return nullptr;
     if (const std::optional<RgbPlaces> places = in == out ? rgbPlaces(in) : std::nullopt) {
         std::unique_ptr<Shaper> s = Shaper::make(source.get(), target.get(), *places);
-        if (s && agrees(*t, *s, from))
+        if (s && agrees(source, target, *s, from, *places))
             t->shaper = std::move(s);
     }
     return t;

@@ -1,6 +1,7 @@
 #include "imglib/ColourProfileShaper.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,19 @@ bool invert(const Matrix& m, Matrix& out) {
     return true;
 }
 
+constexpr int Shift = 23 - Shaper::MantissaBits; // of a float's bits, to a table's place
+constexpr std::uint32_t Half = 1u << (Shift - 1);
+constexpr float Least = 1.0f / float(1 << Shaper::Octaves);
+
+float fromBits(std::uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
+
+// The bits of the least linear light a table holds; the table's places count up from them.
+std::uint32_t firstBits() {
+    return std::bit_cast<std::uint32_t>(Least);
+}
+
 float unit(float v) {
     return v > 0 ? std::min(v, 1.0f) : 0.0f;
 }
@@ -69,7 +83,7 @@ std::unique_ptr<Shaper> Shaper::make(cmsHPROFILE source, cmsHPROFILE target, Rgb
                 v += toInverse[std::size_t(3 * r + k)] * from[std::size_t(3 * k + c)];
             s->matrix_[std::size_t(3 * r + c)] = float(v);
         }
-    s->levels_.resize(3 * std::size_t(Steps + 1));
+    s->levels_.resize(3 * TableBytes);
     for (int c = 0; c < 3; ++c) {
         const cmsToneCurve* in = curveOf(source, c);
         const cmsToneCurve* out = curveOf(target, c);
@@ -84,14 +98,16 @@ std::unique_ptr<Shaper> Shaper::make(cmsHPROFILE source, cmsHPROFILE target, Rgb
         for (int v = 0; v < 256; ++v)
             s->linear_[std::size_t(c)][std::size_t(v)] =
                 unit(cmsEvalToneCurveFloat(in, float(v) / 255));
-        std::uint8_t* levels = s->levels_.data() + std::size_t(c) * (Steps + 1);
-        for (int i = 0; i <= Steps; ++i)
+        std::uint8_t* levels = s->levels_.data() + std::size_t(c) * TableBytes;
+        for (std::size_t i = 0; i < TableBytes; ++i) // each at the middle of its span
             levels[i] = std::uint8_t(
-                std::lround(unit(cmsEvalToneCurveFloat(back, float(i) / Steps)) * 255));
+                std::lround(unit(cmsEvalToneCurveFloat(
+                                back, fromBits(firstBits() + std::uint32_t(i << Shift) + Half))) *
+                            255));
         cmsFreeToneCurve(back);
         s->levelsOf_[std::size_t(c)] = levels;
         for (int k = 0; k < c; ++k) // the same curve: one table stays in the processor's cache
-            if (std::memcmp(s->levelsOf_[std::size_t(k)], levels, Steps + 1) == 0)
+            if (std::memcmp(s->levelsOf_[std::size_t(k)], levels, TableBytes) == 0)
                 s->levelsOf_[std::size_t(c)] = s->levelsOf_[std::size_t(k)];
     }
     return s;
@@ -103,17 +119,18 @@ void Shaper::convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t cou
     const std::array<float, 9> m = matrix_;
     const float *red = linear_[0].data(), *green = linear_[1].data(), *blue = linear_[2].data();
     const std::uint8_t *toRed = levelsOf_[0], *toGreen = levelsOf_[1], *toBlue = levelsOf_[2];
-    const auto step = [](float v) {
-        const float at = v * Steps + 0.5f;
-        return at > 0 ? (at < float(Steps) ? int(at) : Steps) : 0;
+    const std::uint32_t first = firstBits();
+    const auto level = [first](const std::uint8_t* levels, float v) {
+        const float within = std::min(1.0f, std::max(Least, v)); // NaN as Least
+        return levels[(std::bit_cast<std::uint32_t>(within) - first) >> Shift];
     };
     if (src != dst)
         std::memcpy(dst, src, count * p.bytes);
     for (std::size_t i = 0; i < count; ++i, dst += p.bytes) {
         const float r = red[dst[p.red]], g = green[dst[p.green]], b = blue[dst[p.blue]];
-        const std::uint8_t outRed = toRed[step(m[0] * r + m[1] * g + m[2] * b)];
-        const std::uint8_t outGreen = toGreen[step(m[3] * r + m[4] * g + m[5] * b)];
-        const std::uint8_t outBlue = toBlue[step(m[6] * r + m[7] * g + m[8] * b)];
+        const std::uint8_t outRed = level(toRed, m[0] * r + m[1] * g + m[2] * b);
+        const std::uint8_t outGreen = level(toGreen, m[3] * r + m[4] * g + m[5] * b);
+        const std::uint8_t outBlue = level(toBlue, m[6] * r + m[7] * g + m[8] * b);
         dst[p.red] = outRed;
         dst[p.green] = outGreen;
         dst[p.blue] = outBlue;

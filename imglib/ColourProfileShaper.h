@@ -20,6 +20,13 @@ struct RgbPlaces {
 
 class Shaper {
 public:
+    // The target's curves as levels of linear light by its float's exponent and first mantissa
+    // bits, from 2^-Octaves to 1: as fine near black, where a pure gamma curve is steep, as
+    // elsewhere, and found without a conversion to an integer.
+    static constexpr int Octaves = 24;
+    static constexpr int MantissaBits = 10;
+    static constexpr std::size_t TableBytes = (std::size_t(Octaves) << MantissaBits) + 1;
+
     // Null when either profile is not an RGB matrix-shaper one.
     static std::unique_ptr<Shaper> make(cmsHPROFILE source, cmsHPROFILE target, RgbPlaces places);
 
@@ -27,14 +34,12 @@ public:
     void convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) const;
 
 private:
-    static constexpr int Steps = 16384; // of linear light, for the target's curves
-
     Shaper() = default;
 
     RgbPlaces places_{};
     std::array<std::array<float, 256>, 3> linear_{}; // each channel's levels as linear light
     std::array<float, 9> matrix_{};                  // source's linear light into target's
-    std::vector<std::uint8_t> levels_;               // (Steps + 1) levels of each channel
+    std::vector<std::uint8_t> levels_;               // TableBytes levels of each channel
     std::array<const std::uint8_t*, 3> levelsOf_{};  // into levels_, shared where curves agree
 };
 

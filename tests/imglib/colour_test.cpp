@@ -3,6 +3,7 @@
 #include "imglib/ColourProfile.h"
 #include "imglib/Fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -311,9 +312,10 @@ TEST(ColourProfiles, CmykJpegThroughItsProfile) {
     EXPECT_NE(got.back(), decodeJpeg(cmykJpegFile(8, 8, ink)).back());
 }
 
-// Conversions between matrix-shaper profiles take a path of their own rather than lcms2's
-// transform; in every layout it gives lcms2's colours within a level and leaves the fourth byte.
-TEST(ColourProfiles, MatrixShaperPathAgreesWithLcms2) {
+// Conversions between matrix-shaper profiles (into sRGB, and sRGB into a display's) give the
+// colours of lcms2's floating-point transform within a level, in every layout, and leave the
+// fourth byte as it is.
+TEST(ColourProfiles, MatrixShaperConversionsWithinALevel) {
     const Bytes adobe = profile(Colord + "AdobeRGB1998.icc");
     const Bytes prophoto = profile(Colord + "ProPhotoRGB.icc");
     if (adobe.empty() || prophoto.empty())
@@ -322,38 +324,43 @@ TEST(ColourProfiles, MatrixShaperPathAgreesWithLcms2) {
     using imglib::colour::Layout;
     const struct {
         Layout layout;
-        cmsUInt32Number format;
-        std::size_t bytes;
-    } layouts[] = {{Layout::Bgr, TYPE_BGR_8, 3},
-                   {Layout::Rgba, TYPE_RGBA_8, 4},
-                   {Layout::Bgrx, TYPE_BGRA_8, 4}};
+        std::size_t bytes, red, green, blue;
+    } layouts[] = {
+        {Layout::Bgr, 3, 2, 1, 0}, {Layout::Rgba, 4, 0, 1, 2}, {Layout::Bgrx, 4, 2, 1, 0}};
+    constexpr int Count = 4000;
     std::mt19937 random(26);
     for (const Bytes* icc : {&adobe, &prophoto})
         for (const bool display : {false, true})
             for (const auto& l : layouts) {
                 SCOPED_TRACE(std::string(icc == &adobe ? "Adobe RGB" : "ProPhoto") +
                              (display ? " display, " : ", ") + std::to_string(int(l.layout)));
-                Bytes pixels(4000 * l.bytes);
+                Bytes pixels(Count * l.bytes);
                 for (std::uint8_t& b : pixels)
                     b = std::uint8_t(random());
+                const std::size_t at[3] = {l.red, l.green, l.blue};
+                std::vector<double> rgb(3 * Count), want(3 * Count);
+                for (std::size_t i = 0; i < rgb.size(); ++i)
+                    rgb[i] = pixels[i / 3 * l.bytes + at[i % 3]] / 255.0;
                 cmsHPROFILE file = cmsOpenProfileFromMem(icc->data(), cmsUInt32Number(icc->size()));
                 cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-                const cmsHTRANSFORM lcms = cmsCreateTransform(
-                    display ? srgb : file, l.format, display ? file : srgb, l.format,
-                    INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
-                ASSERT_NE(lcms, nullptr);
-                Bytes want(pixels.size()), got = pixels;
-                cmsDoTransform(lcms, pixels.data(), want.data(), 4000);
-                cmsDeleteTransform(lcms);
+                const cmsHTRANSFORM exact =
+                    cmsCreateTransform(display ? srgb : file, TYPE_RGB_DBL, display ? file : srgb,
+                                       TYPE_RGB_DBL, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+                ASSERT_NE(exact, nullptr);
+                cmsDoTransform(exact, rgb.data(), want.data(), Count);
+                cmsDeleteTransform(exact);
                 cmsCloseProfile(file);
                 cmsCloseProfile(srgb);
                 const Conversion c = display ? Conversion::toDisplay(*icc, l.layout)
                                              : Conversion::fromIcc(*icc, l.layout);
                 ASSERT_TRUE(c);
-                c.convert(got.data(), 4000);
-                int worst = 0;
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+                Bytes got = pixels;
+                c.convert(got.data(), Count);
+                long worst = 0;
+                for (std::size_t i = 0; i < want.size(); ++i) {
+                    const long level = std::lround(std::clamp(want[i], 0.0, 1.0) * 255);
+                    worst = std::max(worst, std::abs(level - got[i / 3 * l.bytes + at[i % 3]]));
+                }
                 EXPECT_LE(worst, 1);
                 for (std::size_t i = 3; l.bytes == 4 && i < got.size(); i += 4)
                     ASSERT_EQ(got[i], pixels[i]);
