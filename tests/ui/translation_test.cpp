@@ -266,6 +266,12 @@ TEST(Translation, ComposedTextsFindTheirPattern) {
         {"サムネイル画像ウィンドウ - /p/   画像数＝30   ページ＝1／2   ページ内画像数＝20",
          "Thumbnail Window - /p/   Images: 30   Page: 1/2   On this page: 20"},
         {"画像情報ー", "Image Information - "},
+        {"'a.jpg' は幅か高さが 16×16 "
+         "画素の倍数でないので、この向きには端を失わずに回転できません。",
+         "'a.jpg' cannot be turned this way without losing its edges: its width or height is not "
+         "a multiple of 16×16 pixels."},
+        {"JPG／640x480／12.3KB／2024年1月2日／24ﾋﾞｯﾄ",
+         "JPG / 640x480 / 12.3 KB / 2024-1-2 / 24-bit"},
         // a name in a sentence is kept; a comment that merely ends in a word of a pattern is
         // no number of colours
         {"写真.jpg は既に存在します。上書きしますか？", "写真.jpg already exists. Overwrite it?"},

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>画像情報一覧ウィンドウ - %1   画像ファイル数＝%2   ページ＝%3／%4   ページ内画像ファイル数＝%5</source>
-        <translation>Image Information Window - %1   Image files: %2   Page: %3/%4   On this page: %5</translation>
+        <translation>Image Information List - %1   Image files: %2   Page: %3/%4   On this page: %5</translation>
     </message>
     <message>
         <source>個別画像ウィンドウ</source>
@@ -577,11 +577,11 @@
     </message>
     <message>
         <source>幅x高さ</source>
-        <translation>Width x height</translation>
+        <translation>W x H</translation>
     </message>
     <message>
         <source>解像度</source>
-        <translation>Resolution</translation>
+        <translation>DPI</translation>
     </message>
     <message>
         <source>ビット数</source>
@@ -613,11 +613,11 @@
     </message>
     <message>
         <source>水平解像度</source>
-        <translation>Horizontal resolution</translation>
+        <translation>X resolution</translation>
     </message>
     <message>
         <source>垂直解像度</source>
-        <translation>Vertical resolution</translation>
+        <translation>Y resolution</translation>
     </message>
     <message>
         <source>カラー数</source>
@@ -753,7 +753,7 @@
     </message>
     <message>
         <source>ファイル削除の確認</source>
-        <translation>Delete Files</translation>
+        <translation>Confirm Delete</translation>
     </message>
     <message>
         <source>ファイル削除の通知</source>
