@@ -45,10 +45,10 @@ using ErrorHandler = std::function<ErrorAnswer(const PlatformError&)>;
 
 // Runs a file or device step under the handler: Retry runs it again, GiveUp ends it. True when
 // the step completed, false when it was given up. Without a handler the failure propagates.
-template <class Step> bool retrying(const ErrorHandler& handler, Step&& step) {
+template <class Attempt> bool retrying(const ErrorHandler& handler, Attempt&& attempt) {
     for (;;) {
         try {
-            step();
+            attempt();
             return true;
         } catch (const PlatformError& e) {
             if (!handler)
