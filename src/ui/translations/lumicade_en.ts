@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>全て上書き</source>
-        <translation>Overwrite All</translation>
+        <translation>Yes to All</translation>
     </message>
     <message>
         <source>いいえ</source>
@@ -1064,6 +1064,10 @@ Please set up a printer.</translation>
     <message>
         <source>ソフトウェア説明書.doc</source>
         <translation>User Manual.doc</translation>
+    </message>
+    <message>
+        <source>縦横比を保って表示</source>
+        <translation>Keep Thumbnails' Aspect Ratio</translation>
     </message>
 </context>
 </TS>
