@@ -25,15 +25,15 @@ constexpr int kCopyIconBitmap = 20; // "COPY2EX" in the bitmap table
 
 // Command codes of FORM6 (and the close request of the views), read by the question loop.
 enum Code : int {
-    CodeCheck1 = 20,
-    CodeCheck2 = 21,
-    CodeCheck3 = 22,
-    CodeCheck4 = 23,
-    AnswerYes = 24,
-    AnswerAll = 25,
-    AnswerNo = 26,
-    AnswerStop = 27,
-    CodeViewClose = 100,
+    CodeCheck1 = CmdCheck1,
+    CodeCheck2 = CmdCheck2,
+    CodeCheck3 = CmdCheck3,
+    CodeCheck4 = CmdCheck4,
+    AnswerYes = CmdAnswerYes,
+    AnswerAll = CmdAnswerAll,
+    AnswerNo = CmdAnswerNo,
+    AnswerStop = CmdAnswerStop,
+    CodeViewClose = CmdCloseNoticeOrView,
 };
 
 enum class Step { Next, Stop, GaveUp, SameFolder };

@@ -182,24 +182,24 @@ void THUMBKEY(App& app, int code) {
         return;
     using thumbs::CursorStep;
     switch (code) {
-    case 120:
-    case 121:
-    case 122:
-    case 123: {
+    case CmdCursorLeft:
+    case CmdCursorRight:
+    case CmdCursorUp:
+    case CmdCursorDown: {
         constexpr CursorStep steps[] = {CursorStep::Left, CursorStep::Right, CursorStep::Up,
                                         CursorStep::Down};
-        moveCursor(app, steps[code - 120]);
+        moveCursor(app, steps[code - CmdCursorLeft]);
         break;
     }
-    case 124:
+    case CmdCursorOpen:
         if (cursorUsable(app))
             SHOWENTRY(app, app.thumbs.KeyIndex);
         break;
-    case 125:
+    case CmdCursorMark:
         if (cursorUsable(app))
             toggleMark(app);
         break;
-    case 126:
+    case CmdCursorDelete:
         deleteFiles(app);
         break;
     default:
