@@ -7,12 +7,33 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace thumbstest {
 namespace {
+
+// Whether another thread of this process waits in its open of a pipe for a writer (where the
+// kernel hides where threads wait, whether one is in an open at all).
+bool aThreadWaitsForAWriter() {
+    const std::string self = std::to_string(::gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::string where;
+        std::ifstream(task.path() / "wchan") >> where;
+        long call = -1;
+        std::ifstream(task.path() / "syscall") >> call;
+        if (where == "wait_for_partner" || ((where.empty() || where == "0") && call == SYS_openat))
+            return true;
+    }
+    return false;
+}
 
 class DecodeAheadTest : public AheadFixture {
 protected:
@@ -148,12 +169,14 @@ TEST_F(DecodeAheadTest, ADecodePastItsTimeLimitIsGivenUpAndThePageGoesOn) {
     thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), 1,
                               thumbs::DecodeAhead::DefaultBudget, limits);
     ahead.plan({stuck, good});
-    // A writer can open the pipe once the worker's decode has it open for reading.
-    int writer = -1;
-    while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+    // The worker's decode stays in its open of the pipe for as long as no writer comes.
+    while (!aThreadWaitsForAWriter())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(ahead.take(stuck).picture.status, imglib::ErrTooLarge);
     EXPECT_EQ(ahead.take(good).picture.status, 0u);
+    // A writer lets the worker's open end, so that the decode-ahead can stop it.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(writer, 0);
     ::close(writer);
 }
 
