@@ -9,8 +9,8 @@ memory by then, on the X display of $DISPLAY (read through libX11, nothing to in
                                         for STILL seconds (1.0); the time is that of its last
                                         change
 
-Prints "SECONDS MB" (MB: the process's VmHWM at that moment), then ends the program. Gives up
-with status 1 after LIMIT seconds (20).
+Prints "SECONDS MB LATER": MB the process's VmHWM at that moment, LATER its VmHWM LINGER
+seconds (1.5) after; then ends the program. Gives up with status 1 after LIMIT seconds (20).
 """
 import ctypes
 import os
@@ -161,6 +161,7 @@ def main():
     mode, needle, command = sys.argv[1], sys.argv[2].encode(), sys.argv[3:]
     limit = float(os.environ.get("LIMIT", "20"))
     still = float(os.environ.get("STILL", "1.0"))
+    linger = float(os.environ.get("LINGER", "1.5"))
     start = time.monotonic()
     program = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
@@ -179,6 +180,9 @@ def main():
             elif now - last_at >= still:
                 result = (last_at - start, last_mb)
         time.sleep(0.002)
+    if result is not None:
+        time.sleep(linger)
+        result = result + (peak_mb(program.pid),)
     os.killpg(program.pid, signal.SIGTERM)
     try:
         program.wait(10)
@@ -187,7 +191,7 @@ def main():
         program.wait()
     if result is None:
         sys.exit(f"drawn.py: {' '.join(command)} showed nothing within {limit} s")
-    print(f"{result[0]:.3f} {result[1]:.0f}")
+    print(f"{result[0]:.3f} {result[1]:.0f} {result[2]:.0f}")
 
 
 main()

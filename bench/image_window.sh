@@ -7,8 +7,9 @@
 # release build folder. feh comes from Debian's feh package (for measuring only).
 # Printed per build, medians of ROUNDS (5) interleaved rounds:
 #   open:  seconds from the start with the first photo as argument until its image window shows
-#          the picture (feh: its window), the ratio to feh, the peak memory by then and what the
-#          picture costs: the peak above that of a start with the folder, in 24-bit copies of it
+#          the picture (feh: its window), the ratio to feh, the peak memory by then and 1.5 s
+#          later, and what the picture costs: those peaks above the peak of a start with the
+#          folder, in 24-bit copies of the photo
 #   warm:  seconds from a start with the folder (thumbnails cached by an earlier run) until the
 #          thumbnail window stops changing (feh -t --cache-thumbnails likewise), and the ratio
 # CORES (for example 0,1) runs everything on those cores.
@@ -68,9 +69,11 @@ for i in "${!builds[@]}"; do
     open=$(cut -d' ' -f1 "$work/open$i" | median)
     warm=$(cut -d' ' -f1 "$work/warm$i" | median)
     peak=$(cut -d' ' -f2 "$work/open$i" | median)
-    folder=$(cut -d' ' -f2 "$work/warm$i" | median)
-    copies=$(awk -v a="$peak" -v b="$folder" -v c="$copy" 'BEGIN { printf "%.1f", (a - b) / c }')
-    echo "$1: open $open s = $(ratio "$open" "$feh_open") x feh, $peak MB ($copies copies above" \
+    later=$(cut -d' ' -f3 "$work/open$i" | median)
+    folder=$(cut -d' ' -f3 "$work/warm$i" | median)
+    copies() { awk -v a="$1" -v b="$folder" -v c="$copy" 'BEGIN { printf "%.1f", (a - b) / c }'; }
+    echo "$1: open $open s = $(ratio "$open" "$feh_open") x feh, $peak MB by then and $later MB" \
+        "1.5 s later ($(copies "$peak") and $(copies "$later") copies above the folder's" \
         "$folder MB); warm $warm s = $(ratio "$warm" "$feh_warm") x feh -t"
     shift
 done

@@ -53,8 +53,6 @@ int entryOf(const App& app, const std::string& path) {
 // The picture first, then its folder's page: the picture shows without waiting for the page.
 void openPicture(App& app, const std::string& path) {
     const bool shown = SHOWFILEQUIETLY(app, path);
-    if (shown)
-        app.tk.processPending(); // painted now, not after the page
     const std::string folder = platform::folderPart(path);
     OPENFOLDERAT(app, folder);
     const int entry = SELECTFOLDER(app, folder) ? entryOf(app, path) : -1;

@@ -164,6 +164,25 @@ void scaleDirect(App& app, Handle target, Handle source) {
     });
 }
 
+// Both passes at once, straight from the pixel buffer into slot d's bitmap: what scaleDirect
+// gives from slot 0's bitmap, without waiting for that bitmap.
+void sampleDirect(App& app, Handle target, const platform::DibSampler& picture) {
+    platform::Surface* to = app.tk.gdi().bitmapSurface(target);
+    if (!to)
+        return;
+    const DrawGlobals& g = app.imaging.Draw;
+    const std::vector<int> columns =
+        sourceColumns(g, std::min(int(g.TargetWidth), to->width), sourceWidth(app));
+    const int rows = std::min(int(g.TargetHeight), to->height);
+    platform::forRowBands(rows, columns.size(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const int row = sourcePosition(g.ScaleY, y);
+            if (row >= sourceHeight(app) || !picture.sampleRow(row, columns, to->row(y)))
+                return;
+        }
+    });
+}
+
 void clipboardPath(App& app, int k) {
     SlotTables& slots = app.imaging.Slots;
     platform::Gdi& gdi = app.tk.gdi();
@@ -200,7 +219,7 @@ void readBack(App& app, int d) {
                            {slots.PixelBuf.data(), slots.PixelBuf.size()}, info);
 }
 
-void viewScale(App& app) {
+void viewScale(App& app, bool sampleNew = false) {
     DrawGlobals& g = app.imaging.Draw;
     SlotTables& slots = app.imaging.Slots;
     platform::Gdi& gdi = app.tk.gdi();
@@ -212,7 +231,18 @@ void viewScale(App& app) {
     const bool paletted = palettedScreen(app);
     const Handle windowDc = obtainWindowDc(app);
 
-    if (k == 2 || k == 3 || g.NewImage == 1 || slots.OffscreenBitmap.at(k) == 0)
+    const bool twoPasses = g.ScaleX != 1.0f || g.ScaleY != 1.0f;
+    // Without palettes to select, the intermediate bitmap only passes pixels on: the rows are
+    // then gathered straight into slot d.
+    const bool direct = twoPasses && !paletted;
+    // A new picture shown reduced may be sampled from the pixel buffer; KEEPVIEWSOURCE makes
+    // slot 0's bitmap once it is on screen.
+    const platform::DibSampler sampler(slots.Description[0], pixelBuffer(slots));
+    const bool sampled =
+        sampleNew && k == 0 && d != 0 && g.NewImage == 1 && direct && sampler.usable();
+    if (sampled)
+        releaseSlotBitmap(app, 0);
+    else if (k == 2 || k == 3 || g.NewImage == 1 || slots.OffscreenBitmap.at(k) == 0)
         buildViewSource(app, k, windowDc);
     if (d == 0) {
         clipboardPath(app, k);
@@ -222,10 +252,6 @@ void viewScale(App& app) {
 
     platform::BitmapInfoHeader& target = slots.Description[1].bmiHeader;
     plainTargetHeader(target);
-    const bool twoPasses = g.ScaleX != 1.0f || g.ScaleY != 1.0f;
-    // Without palettes to select, the intermediate bitmap only passes pixels on: the rows are
-    // then gathered straight into slot d.
-    const bool direct = twoPasses && !paletted;
     if (twoPasses) {
         target.biHeight = srcH;
         if (app.imaging.Load.ColourReduction == 1)
@@ -262,7 +288,9 @@ void viewScale(App& app) {
             selectIntoWindow(app, d, windowDc);
     }
 
-    if (direct) {
+    if (sampled) {
+        sampleDirect(app, slots.OffscreenBitmap[d], sampler);
+    } else if (direct) {
         scaleDirect(app, slots.OffscreenBitmap[d], slots.OffscreenBitmap[k]);
     } else if (twoPasses) {
         for (int y = 0; y < h; ++y)
@@ -295,6 +323,14 @@ void releaseSlotBitmap(App& app, int s) {
         gdi.deleteObject(slots.OffscreenBitmap[s]);
     slots.MemoryDC[s] = 0;
     slots.OffscreenBitmap[s] = 0;
+}
+
+void KEEPVIEWSOURCE(App& app) {
+    if (app.imaging.Slots.OffscreenBitmap[0] != 0)
+        return;
+    const Handle windowDc = obtainWindowDc(app);
+    buildViewSource(app, 0, windowDc);
+    releaseWindowDc(app);
 }
 
 void prepareTarget(App& app) {
@@ -415,6 +451,14 @@ void THUMBDRAW(App& app) {
 void VIEWDRAW(App& app) {
     prepareTarget(app);
     VIEWSCALE(app);
+}
+
+void VIEWDRAWFIRST(App& app) {
+    prepareTarget(app);
+    if (!drawable(app))
+        return;
+    computeFactors(app);
+    viewScale(app, true);
 }
 
 void LOADVIEW(App& app) {

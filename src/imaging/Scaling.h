@@ -23,10 +23,16 @@ void VIEWSCALE(App& app);
 void THUMBDRAW(App& app);  // prepareTarget, THUMBSCALE
 void VIEWDRAW(App& app);   // prepareTarget, VIEWSCALE
 void VIEWREDRAW(App& app); // VIEWSCALE with the factors of the last call
+// VIEWDRAW of a new picture from slot 0 into slot 5 that, shown reduced, is sampled straight
+// from the pixel buffer, leaving slot 0's bitmap to KEEPVIEWSOURCE.
+void VIEWDRAWFIRST(App& app);
 // LOADBYNAME, then VIEWDRAW unless the load failed.
 void LOADVIEW(App& app);
 
 // Deletes slot s's off-screen bitmap and memory context (when there are any).
 void releaseSlotBitmap(App& app, int s);
+// Slot 0's bitmap from the pixel buffer after VIEWDRAWFIRST drew without it, in
+// Draw.TargetWindow's context; nothing when it exists.
+void KEEPVIEWSOURCE(App& app);
 
 } // namespace imaging

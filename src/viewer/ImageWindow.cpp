@@ -338,7 +338,8 @@ void REDISPLAY(App& app) {
     d.TargetHeight = v.ShownHeight;
     d.DrawX = v.X0;
     d.DrawY = v.Y0;
-    if (d.NewImage == 1)
+    const bool newImage = d.NewImage == 1;
+    if (newImage)
         imaging::releaseSlotBitmap(app, 0);
     else
         restoreSlot0(app);
@@ -346,9 +347,16 @@ void REDISPLAY(App& app) {
     d.SourceSlot = 0;
     d.DestSlot = 5;
     app.imaging.Load.LoadPurpose = 1;
-    imaging::VIEWDRAW(app);
+    if (newImage)
+        imaging::VIEWDRAWFIRST(app);
+    else
+        imaging::VIEWDRAW(app);
     if (app.core.ScreenDepth == 8)
         showThroughWorkFile(app);
+    if (newImage) {
+        app.tk.processPending(); // on screen first; the full-size bitmap after
+        imaging::KEEPVIEWSOURCE(app);
+    }
     keepSlot0(app);
     d.NewImage = 0;
     app.imaging.Slots.LogicalPalette[5] = app.imaging.Slots.LogicalPalette[0];

@@ -1,4 +1,5 @@
 #include "ViewerFixture.h"
+#include "imaging/Load.h"
 #include "viewer/Keys.h"
 #include "viewer/Toolbar.h"
 
@@ -74,6 +75,36 @@ TEST_F(ImageWindowTest, APictureLargerThanTheWorkAreaOpensFitted) {
     open("fits.bmp");
     EXPECT_EQ(app.viewer.ShownWidth, 1000);
     EXPECT_EQ(app.viewer.Zoomed, 0);
+}
+
+// A reduced new picture is drawn straight from the pixel buffer; the window keeps a full-size
+// bitmap of it all the same, which later draws use while the buffer holds other pictures.
+TEST_F(ImageWindowTest, AReducedPictureDrawsAsItsRedrawsDo) {
+    const Painter stripes = [](int x, int y) { // 64 colours, for the 8-bit file too
+        return std::uint32_t((x * 7 + y) % 8 * 32) | std::uint32_t(y / 3 % 8 * 32) << 8;
+    };
+    for (int bits : {24, 8}) {
+        SCOPED_TRACE(bits);
+        writeBmp("big.bmp", 1500, 900, bits, stripes);
+        open("big.bmp");
+        const ViewerState& v = app.viewer;
+        ASSERT_LT(v.ShownWidth, 1500);
+        const auto picture = [&] {
+            std::vector<std::uint32_t> seen;
+            for (int y = 0; y < v.ShownHeight; y += 7)
+                for (int x = 0; x < v.ShownWidth; x += 5)
+                    seen.push_back(windowPixel(v.X0 + x, v.Y0 + y));
+            return seen;
+        };
+        const std::vector<std::uint32_t> first = picture();
+        EXPECT_EQ(first.front(), stripes(0, 0));
+        // Another file through the pixel buffer and slot 0, as the thumbnail page loads them.
+        app.imaging.Load.SourceFileName = writeBmp("other.bmp", 30, 20);
+        imaging::LOADBYNAME(app);
+        app.imaging.Draw.NewImage = 0;
+        REDISPLAY(app);
+        EXPECT_EQ(picture(), first);
+    }
 }
 
 // At its own size a picture larger than the work area is seen in part, in a window within the
