@@ -67,6 +67,10 @@ private:
     bool stopped_ = false;
 };
 
+// Whether the calling thread's StopWhen asks its decode to end: for decoders outside the
+// library (plug-ins) that stop the same way.
+bool stopAsked();
+
 class Library {
 public:
     explicit Library(Limits limits = {});

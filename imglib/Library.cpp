@@ -114,6 +114,10 @@ bool detail::stopAsked() {
     return threadStop != nullptr && threadStop->asked();
 }
 
+bool stopAsked() {
+    return detail::stopAsked();
+}
+
 Library::Library(Limits limits) : impl_(std::make_unique<Impl>()) {
     impl_->limits = limits;
 }

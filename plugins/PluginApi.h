@@ -41,7 +41,7 @@
 extern "C" {
 #endif
 
-#define PLUGIN_API_VERSION 1
+#define PLUGIN_API_VERSION 2
 #define PLUGIN_INTERFACE_ID "LUMICADE-IMPORT-1"
 
 #if defined(__GNUC__)
@@ -97,7 +97,8 @@ typedef struct PluginPictureInfo {
 /* A block of memory owned by a plug-in until it is given back. */
 typedef struct PluginMemory* PluginHandle;
 
-/* Progress of GetPicture: done out of total; a non-zero answer stops the decode. */
+/* Progress of GetPicture and GetThumbnail: done out of total; a non-zero answer stops the
+ * decode, which then answers PLUGIN_ERR_ABORTED. */
 typedef int32_t (*PluginProgress)(int32_t done, int32_t total, intptr_t userData);
 
 /* PLUGIN_API_VERSION of the plug-in; the host calls nothing else when it differs. */
@@ -132,10 +133,11 @@ typedef uint32_t (*GetPluginFlagsFn)(void);
  * delivers pictures: one the file holds or a reduced decode when that is at least as large (or
  * as large as the picture itself), else the whole picture; either reduced by the largest whole
  * factor that keeps it at least minWidth x minHeight. *info describes the whole picture as
- * GetPictureInfo does, whatever the delivered picture's size. */
+ * GetPictureInfo does, whatever the delivered picture's size. progress may be 0. */
 typedef int32_t (*GetThumbnailFn)(const void* source, int64_t offsetOrLength, uint32_t flags,
                                   int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
-                                  PluginHandle* description, PluginHandle* bits);
+                                  PluginHandle* description, PluginHandle* bits,
+                                  PluginProgress progress, intptr_t userData);
 
 /* Optional: the picture information as GetPictureInfo gives it, and about how many bytes
  * GetThumbnail holds at its peak for the same file and size: the file's bytes, the library's
@@ -159,7 +161,8 @@ PLUGIN_EXPORT void PluginFreeMemory(PluginHandle handle);
 PLUGIN_EXPORT uint32_t GetPluginFlags(void);
 PLUGIN_EXPORT int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
                                    int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
-                                   PluginHandle* description, PluginHandle* bits);
+                                   PluginHandle* description, PluginHandle* bits,
+                                   PluginProgress progress, intptr_t userData);
 PLUGIN_EXPORT int32_t GetThumbnailCost(const void* source, int64_t offsetOrLength, uint32_t flags,
                                        int32_t minWidth, int32_t minHeight, PluginPictureInfo* info,
                                        uint64_t* bytes);

@@ -27,9 +27,9 @@ struct Format {
     // PLUGIN_FLAG_ bits of the plug-in.
     std::uint32_t flags = 0;
     // A picture for a thumbnail of at least minWidth x minHeight, with info of the whole picture;
-    // without it GetThumbnail decodes the whole picture.
+    // without it GetThumbnail decodes the whole picture. Reports progress where it can.
     std::int32_t (*thumbnail)(Bytes input, int minWidth, int minHeight, PluginPictureInfo& info,
-                              Picture& out) = nullptr;
+                              Picture& out, Progress& progress) = nullptr;
     // The memory the thumbnail call holds beside the file's bytes for a thumbnail of at least
     // minWidth x minHeight, from the first infoBytes of the file (all of it when 0) and the
     // whole picture's info; without it, a whole picture's worth and its reduced copy.

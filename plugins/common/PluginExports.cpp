@@ -246,13 +246,12 @@ std::int32_t handOver(Picture& picture, PluginHandle* description, PluginHandle*
 
 // A thumbnail where the format makes one, else the information and the whole picture.
 std::int32_t thumbnailOf(Bytes in, int minWidth, int minHeight, PluginPictureInfo& info,
-                         Picture& picture) {
+                         Picture& picture, Progress& progress) {
     if (ThisFormat.thumbnail != nullptr)
-        return ThisFormat.thumbnail(in, minWidth, minHeight, info, picture);
+        return ThisFormat.thumbnail(in, minWidth, minHeight, info, picture, progress);
     if (const std::int32_t r = ThisFormat.info(in, info); r != PLUGIN_OK)
         return r;
-    Progress none;
-    return ThisFormat.decode(in, picture, none);
+    return ThisFormat.decode(in, picture, progress);
 }
 
 // What the thumbnail call holds beside the file's bytes when the format does not say: the
@@ -330,7 +329,7 @@ uint32_t GetPluginFlags(void) {
 
 int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags, int32_t minWidth,
                      int32_t minHeight, PluginPictureInfo* info, PluginHandle* description,
-                     PluginHandle* bits) {
+                     PluginHandle* bits, PluginProgress progress, intptr_t userData) {
     if (info == nullptr || description == nullptr || bits == nullptr || minWidth < 0 ||
         minHeight < 0)
         return PLUGIN_ERR_ARGUMENT;
@@ -341,11 +340,15 @@ int32_t GetThumbnail(const void* source, int64_t offsetOrLength, uint32_t flags,
         r != PLUGIN_OK)
         return r;
     plugin::Picture picture;
+    plugin::Progress rows(progress, userData);
     try {
         if (const int32_t r =
-                plugin::thumbnailOf(input.bytes(), minWidth, minHeight, *info, picture);
+                plugin::thumbnailOf(input.bytes(), minWidth, minHeight, *info, picture, rows);
             r != PLUGIN_OK)
             return r;
+        // A format's own thumbnail path reports no rows: the stage after it asks once.
+        if (!rows.rows(info->height, info->height))
+            return PLUGIN_ERR_ABORTED;
         // A whole picture is handed over no larger than the thumbnail needs.
         plugin::reduceFor(picture, minWidth, minHeight);
     } catch (const std::bad_alloc&) {

@@ -311,8 +311,8 @@ Handle fittingThumbnail(const heif_image_handle* primary, int minWidth, int minH
     return best;
 }
 
-std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
-                       Picture& pic) {
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out, Picture& pic,
+                       Progress& progress) {
     const DecodeThreads threads;
     Context ctx;
     Handle primary;
@@ -323,6 +323,9 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
             if (decodeHandle(thumb.get(), primary.get(), pic) == PLUGIN_OK)
                 return PLUGIN_OK;
     }
+    // The whole picture's decode is the costly stage.
+    if (!progress.rows(0, out.height))
+        return PLUGIN_ERR_ABORTED;
     // An AVIF's own picture comes from libavif, which also reads the sequences libheif refuses.
     if (avif::isAvif(in.data, in.size)) {
         if (const std::int32_t r = avif::info(in, out); r != PLUGIN_OK)

@@ -169,8 +169,8 @@ imglib::colour::Conversion colourOf(JxlDecoder* d) {
 
 // Decodes the first frame into pic at 1:step (every step-th pixel of every step-th row): whole
 // for step 1; for a larger step the decode ends early at the stage of that resolution, where the
-// file has one.
-std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
+// file has one. Progress is asked at each of libjxl's events.
+std::int32_t decodeFrame(Bytes in, int step, Picture& pic, Progress& progress) {
     const int events = JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE |
                        (step > 1 ? int(JXL_DEC_FRAME_PROGRESSION) : 0);
     const Threads threads;
@@ -184,7 +184,10 @@ std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
     Sink sink{&pic, step, {}};
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
-        switch (JxlDecoderProcessInput(d.get())) {
+        const JxlDecoderStatus event = JxlDecoderProcessInput(d.get());
+        if (!progress.rows(0, pic.height()))
+            return PLUGIN_ERR_ABORTED;
+        switch (event) {
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
             if (JxlDecoderSetImageOutCallback(d.get(), &format, putPixels, &sink) !=
                 JXL_DEC_SUCCESS)
@@ -209,18 +212,18 @@ std::int32_t decodeFrame(Bytes in, int step, Picture& pic) {
 }
 
 std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
-    if (const std::int32_t r = decodeFrame(in, 1, pic); r != PLUGIN_OK)
+    if (const std::int32_t r = decodeFrame(in, 1, pic, progress); r != PLUGIN_OK)
         return r;
     return progress.rows(pic.height(), pic.height()) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
 }
 
-std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
-                       Picture& pic) {
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out, Picture& pic,
+                       Progress& progress) {
     if (const std::int32_t r = info(in, out); r != PLUGIN_OK)
         return r;
     // The 1:8 stage serves when it is at least as large as the thumbnail.
     const bool small = out.width / EighthStep >= minWidth && out.height / EighthStep >= minHeight;
-    return decodeFrame(in, small ? EighthStep : 1, pic);
+    return decodeFrame(in, small ? EighthStep : 1, pic, progress);
 }
 
 // Memory beside the file's bytes, as measured with libjxl 0.7: about 15 bytes a pixel of the

@@ -246,8 +246,7 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
             for (std::size_t x = 0; x < h.width; ++x)
                 dst[x >> 1] |= std::uint8_t(x & 1 ? src[x] : src[x] << 4);
     }
-    progress.rows(h.height, h.height);
-    return PLUGIN_OK;
+    return progress.rows(h.height, h.height) ? PLUGIN_OK : PLUGIN_ERR_ABORTED;
 }
 
 } // namespace

@@ -149,8 +149,8 @@ bool usePreview(LibRaw& raw, std::int32_t w, std::int32_t h, int minWidth, int m
     return decodeJpegPreview(jpeg, needW, needH, pic) == PLUGIN_OK && turn(pic, flip) == PLUGIN_OK;
 }
 
-std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
-                       Picture& pic) {
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out, Picture& pic,
+                       Progress& progress) {
     if (const std::int32_t r = info(in, out); r != PLUGIN_OK)
         return r;
     const std::int32_t w = out.width, h = out.height;
@@ -160,6 +160,8 @@ std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo&
     if (usePreview(*raw, w, h, minWidth, minHeight, pic))
         return PLUGIN_OK;
     const bool half = w / 2 >= minWidth && h / 2 >= minHeight;
+    if (!progress.rows(0, h)) // the costly stage is to come
+        return PLUGIN_ERR_ABORTED;
     return develop(*raw, half, pic);
 }
 

@@ -141,8 +141,8 @@ std::int32_t decode(Bytes in, Picture& pic, Progress& progress) {
 
 // A still picture comes from the decoder at the size the host would reduce it to; an animation's
 // first frame is reduced by the host.
-std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out,
-                       Picture& pic) {
+std::int32_t thumbnail(Bytes in, int minWidth, int minHeight, PluginPictureInfo& out, Picture& pic,
+                       Progress&) {
     WebPBitstreamFeatures f;
     if (const std::int32_t r = featuresOf(in, f); r != PLUGIN_OK)
         return r;

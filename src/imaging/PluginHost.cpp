@@ -1,6 +1,7 @@
 #include "imaging/PluginHost.h"
 
 #include "folders/ImageFormats.h"
+#include "imglib/ImgLib.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 
@@ -31,6 +32,17 @@ std::string fileIgnoringCase(const std::string& folder, const std::string& name)
     } catch (const platform::PlatformError&) {
     }
     return {};
+}
+
+// The plug-ins' progress calls ask the thread's stop request, as the image library's decoders do.
+std::int32_t stopAskedFromProgress(std::int32_t, std::int32_t, std::intptr_t) {
+    return imglib::stopAsked() ? 1 : 0;
+}
+
+// A decode that was asked to stop fails for its cost, as a stopped library decode does, so that
+// no cache records the file as bad.
+std::int32_t unlessStopped(std::int32_t result) {
+    return result != PLUGIN_OK && imglib::stopAsked() ? PLUGIN_ERR_NO_MEMORY : result;
 }
 
 } // namespace
@@ -119,8 +131,8 @@ std::int32_t PluginModule::getPicture(const std::string& fileName, PluginBlock& 
                                       PluginBlock& bits) const {
     PluginHandle d = nullptr;
     PluginHandle b = nullptr;
-    const std::int32_t result =
-        getPicture_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, &d, &b, nullptr, 0);
+    const std::int32_t result = unlessStopped(
+        getPicture_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, &d, &b, stopAskedFromProgress, 0));
     // Whatever came back is ours to give back, even alongside a failure.
     description = PluginBlock(this, d);
     bits = PluginBlock(this, b);
@@ -135,7 +147,8 @@ std::int32_t PluginModule::getThumbnail(const std::string& fileName, int minWidt
     PluginHandle d = nullptr;
     PluginHandle b = nullptr;
     const std::int32_t result =
-        getThumbnail_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, minWidth, minHeight, &info, &d, &b);
+        unlessStopped(getThumbnail_(fileName.c_str(), 0, PLUGIN_INPUT_FILE, minWidth, minHeight,
+                                    &info, &d, &b, stopAskedFromProgress, 0));
     description = PluginBlock(this, d);
     bits = PluginBlock(this, b);
     return result;

@@ -48,7 +48,8 @@ public:
     bool isSupported(const std::string& fileName, std::span<const std::uint8_t> head) const;
     // The picture of a file, read from its start.
     std::int32_t getPictureInfo(const std::string& fileName, PluginPictureInfo& info) const;
-    // On 0, description and bits hold the plug-in's two handles; no progress callback is given.
+    // On 0, description and bits hold the plug-in's two handles. The decodes of both calls stop
+    // when the thread's imglib::StopWhen asks, ending with PLUGIN_ERR_NO_MEMORY.
     std::int32_t getPicture(const std::string& fileName, PluginBlock& description,
                             PluginBlock& bits) const;
 

@@ -22,7 +22,8 @@ inline int fuzzPlugin(const std::uint8_t* data, std::size_t size) {
     PluginFreeMemory(description);
     PluginFreeMemory(bits);
     description = bits = nullptr;
-    GetThumbnail(data, std::int64_t(size), PLUGIN_INPUT_MEMORY, 64, 48, &info, &description, &bits);
+    GetThumbnail(data, std::int64_t(size), PLUGIN_INPUT_MEMORY, 64, 48, &info, &description, &bits,
+                 nullptr, 0);
     PluginFreeMemory(description);
     PluginFreeMemory(bits);
     return 0;

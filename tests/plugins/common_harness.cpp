@@ -138,7 +138,7 @@ Decoded Plugin::thumbnail(const std::vector<std::uint8_t>& file, int minWidth, i
         thumbnail_ == nullptr
             ? -1
             : thumbnail_(file.data(), std::int64_t(file.size()), PLUGIN_INPUT_MEMORY, minWidth,
-                         minHeight, &info, &description, &bits);
+                         minHeight, &info, &description, &bits, nullptr, 0);
     return finish(r, description, bits);
 }
 
