@@ -227,8 +227,14 @@ void DecodeAhead::admitHere(std::size_t bytes, std::size_t& admitted) {
     admitted = bytes;
 }
 
+std::function<bool()> DecodeAhead::lateFromNow() const {
+    const Clock::time_point deadline = std::min(Clock::now() + limits_.file, pageDeadline_);
+    return [deadline] { return Clock::now() >= deadline; };
+}
+
 DecodeResult DecodeAhead::decodeHere(const DecodeJob& job) {
     std::size_t admitted = 0;
+    const imglib::StopWhen late(lateFromNow());
     DecodeResult result = produceThumbnail(lib_, cache_, job, [&](std::size_t bytes) {
         admitHere(bytes, admitted);
         return true;
@@ -266,7 +272,9 @@ bool DecodeAhead::runNext(std::unique_lock<std::mutex>& lock, bool forPage) {
     lock.unlock();
     std::size_t admitted = 0;
     bool refused = false;
-    imglib::StopWhen stop([&] { return unwanted->load(); });
+    // The page's thread stops a decode it helps with once the page's time is spent.
+    const Clock::time_point until = forPage ? pageDeadline_ : Clock::time_point::max();
+    imglib::StopWhen stop([&] { return unwanted->load() || Clock::now() >= until; });
     DecodeResult result = produceThumbnail(lib_, cache_, job, [&](std::size_t bytes) {
         return admit(path, bytes, admitted, forPage ? &refused : nullptr);
     });

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,6 +81,10 @@ public:
     // (decoding queued jobs on this thread until it ends), else decoded on this thread. A picture
     // of a file that has changed since is decoded again. Past the limits, a failure instead.
     DecodeResult take(const DecodeJob& job);
+
+    // For a decode the page's thread starts now: true once the file's or the page's time is
+    // spent (to stop the decode with, by imglib::StopWhen). On the page's thread only.
+    std::function<bool()> lateFromNow() const;
 
     const ThumbCache& cache() const { return cache_; }
     unsigned workers() const { return unsigned(threads_.size()); }

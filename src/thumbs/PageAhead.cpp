@@ -9,6 +9,7 @@
 #include "thumbs/DecodeAhead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace thumbs {
@@ -87,6 +88,13 @@ bool takePageDecode(App& app, int idx) {
     const DecodeResult result = app.thumbs.Ahead->take(*job);
     imaging::ADOPTTHUMB(app.imaging, result.picture);
     return true;
+}
+
+std::function<bool()> pageDecodeLate(App& app) {
+    if (app.thumbs.Ahead)
+        return app.thumbs.Ahead->lateFromNow();
+    const auto deadline = std::chrono::steady_clock::now() + TimeLimits{}.file;
+    return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
 }
 
 } // namespace thumbs

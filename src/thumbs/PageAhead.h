@@ -1,5 +1,7 @@
 #pragma once
 // The thumbnail page's side of the decode-ahead: which files it asks for, and taking one.
+#include <functional>
+
 struct App;
 
 namespace thumbs {
@@ -13,5 +15,9 @@ void planPageDecodes(App& app);
 // format, as LOADBYREC would (slot 0, the pixel buffer, the load failure flag); false when the
 // entry is left to LOADBYREC.
 bool takePageDecode(App& app, int idx);
+
+// For a file the page's thread decodes itself from now (one left to LOADBYREC): true once the
+// file's or the page's time is spent, to stop its decode with (imglib::StopWhen).
+std::function<bool()> pageDecodeLate(App& app);
 
 } // namespace thumbs

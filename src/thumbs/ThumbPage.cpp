@@ -8,6 +8,7 @@
 #include "imaging/Palettes.h"
 #include "imaging/Scaling.h"
 #include "imaging/Slots.h"
+#include "imglib/ImgLib.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
 #include "thumbs/KeyCursor.h"
@@ -148,6 +149,7 @@ bool loadEntry(App& app, int idx) {
         return load.LoadFailed == 0;
     app.imaging.Loader.ThumbMinWidth = app.thumbs.ThumbWidth;
     app.imaging.Loader.ThumbMinHeight = app.thumbs.ThumbHeight;
+    const imglib::StopWhen late(thumbs::pageDecodeLate(app));
     imaging::LOADBYREC(app);
     return load.LoadFailed == 0;
 }

@@ -1,6 +1,8 @@
 // Reduced decoding and the decode-ahead of thumbnail pages.
 #include "ahead_fixture.h"
+#include "folders/FolderScan.h"
 #include "imaging/Slots.h"
+#include "plugins/tga_files.h"
 #include "thumbs/DecodeAhead.h"
 #include "thumbs/ThumbPage.h"
 
@@ -168,7 +170,9 @@ TEST_F(DecodeAheadTest, ADecodePastItsTimeLimitIsGivenUpAndThePageGoesOn) {
     const thumbs::TimeLimits limits{std::chrono::milliseconds(0), std::chrono::hours(1)};
     thumbs::DecodeAhead ahead(app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(), 1,
                               thumbs::DecodeAhead::DefaultBudget, limits);
-    ahead.plan({stuck, good});
+    // The worker decodes the good file first: under the limit of no time at all the page's thread
+    // could decode nothing itself.
+    ahead.plan({good, stuck});
     // The worker's decode stays in its open of the pipe for as long as no writer comes.
     while (!aThreadWaitsForAWriter())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -194,6 +198,38 @@ TEST_F(DecodeAheadTest, APageWhoseTimeIsSpentDecodesNoMore) {
                                   {std::chrono::hours(1), c.page});
         ahead.plan({job});
         EXPECT_EQ(ahead.take(job).picture.status, c.status) << c.page.count();
+    }
+}
+
+// A file the page's thread decodes itself (a plug-in that is not thread-safe) has the same time
+// limits: past the file's or the page's, its decode stops at the next rows it reports and the
+// file is left off the page as undecodable.
+TEST_F(DecodeAheadTest, APageThreadPluginDecodePastItsTimeIsGivenUp) {
+    std::filesystem::copy_file(LUMICADE_PROGRAM_DIR "ifTGA.spi", program.folder() + "ifTGA.spi");
+    PLUGCHECK(app);
+    tgatest::TgaSpec tall; // 64 rows or more: the plug-in reports its rows
+    tall.width = 8;
+    tall.height = 128;
+    tall.pixels.assign(std::size_t(tall.width * tall.height), 0x336699);
+    const tgatest::Bytes file = tgatest::makeTga(tall);
+    writeBytes("tall.tga", std::string(file.begin(), file.end()));
+    writeBitmap("plain.bmp", 0x00FF00); // read without a stop: the page is never empty
+    using std::chrono::hours, std::chrono::milliseconds;
+    const struct {
+        thumbs::TimeLimits limits;
+        bool shown;
+    } cases[] = {
+        {{hours(1), hours(1)}, true},
+        {{milliseconds(0), hours(1)}, false},
+        {{hours(1), milliseconds(0)}, false},
+    };
+    for (const auto& c : cases) {
+        app.thumbs.DecodeWorkers = 1;
+        app.thumbs.Ahead = std::make_shared<thumbs::DecodeAhead>(
+            app.imaging.Loader.ImageLibrary, thumbs::ThumbCache(""), 1,
+            thumbs::DecodeAhead::DefaultBudget, c.limits);
+        showImages();
+        EXPECT_EQ(app.folders.ImageCount, c.shown ? 2 : 1) << c.limits.file.count();
     }
 }
 
