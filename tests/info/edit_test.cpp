@@ -258,8 +258,11 @@ TEST_F(Edit, APaintProgramOutlivingTheProgramStillSavesIntoItsCopy) {
     releaseEditObjects(app);
     EXPECT_TRUE(app.info.edit.Released.empty());
     const std::vector<std::uint8_t> saved = viewer_test::bmpBytes(50, 20, 24, inverted);
-    stubSaves(saved, "last.bmp");
-    ASSERT_TRUE(waitFor([&] { return fs::exists(copy) && platform::readFile(copy) == saved; }));
+    // The stand-in saves and runs on, so that the save is seen before its end removes the folder.
+    stubSaves(saved);
+    ASSERT_TRUE(waitFor(
+        [&] { return saveWritten() && fs::exists(copy) && platform::readFile(copy) == saved; }));
+    quit();
     // Once the program has ended (reaped here by its parent, after the end by the system), its
     // folder goes.
     ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
