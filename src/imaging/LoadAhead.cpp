@@ -61,14 +61,6 @@ std::optional<AheadPicture> LoadAhead::take(const std::string& path) {
     return taken;
 }
 
-PixelBuffer LoadAhead::spare() {
-    wait();
-    path_.clear();
-    PixelBuffer block(0);
-    block.swap(picture_.block);
-    return block;
-}
-
 void LoadAhead::wait() {
     if (worker_.joinable())
         worker_.join();

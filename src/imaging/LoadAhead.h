@@ -32,18 +32,14 @@ public:
     static bool takes(const std::string& path);
 
     // Begins decoding the file into `block` (resized as the picture needs), after the decode
-    // under way has ended. Files it does not take, and pictures of more than maxBytes, are not
-    // decoded (the block is kept for the next start).
+    // under way has ended; the block of the decode before is let go. Files it does not take,
+    // and pictures of more than maxBytes, are not decoded.
     void start(const std::string& path, PixelBuffer block, std::size_t maxBytes);
 
     // The picture of the file when it is the one decoded ahead, the decode succeeded and the
     // file has not changed since it began (waits for the decode under way). Any other result
-    // stays for spare().
+    // stays until the next start.
     std::optional<AheadPicture> take(const std::string& path);
-
-    // The block of the last decode, whatever it held (waits for the decode under way); empty
-    // when there is none.
-    PixelBuffer spare();
 
     // The file being decoded or decoded last; empty when none.
     const std::string& path() const { return path_; }
