@@ -74,6 +74,8 @@ constexpr auto kCommands = std::to_array<Entry>({
     {"F5M271_ON", CmdTurnShownRight},
     {"F5M272_ON", CmdTurnShownLeft},
     {"F5M273_ON", CmdFlipShown},
+    {"F5M31_ON", CmdFullScreen},
+    {"F5M32_ON", CmdSlideShow},
     {"F3M281_ON", CmdTurnMarkedRight},
     {"F3M282_ON", CmdTurnMarkedLeft},
     {"F3M283_ON", CmdFlipMarked},
@@ -91,7 +93,8 @@ constexpr auto kCommands = std::to_array<Entry>({
     {"OLECLIENT3_UPDATED", CmdNone},
 });
 
-// Keys of the image window (stepping, zoom, panning and its close) and of the thumbnail window,
+// Keys of the image window (stepping, zoom, panning and its close), of its full-screen view
+// (stepping, the slide show and the way back) and of the thumbnail window,
 // whose page keys act like their menu items only where those are enabled and whose arrows,
 // Enter, Space and Delete work the keyboard cursor. Both end the program on Ctrl+Q and open the
 // manual on F1; Ctrl+W closes the window.
@@ -127,6 +130,19 @@ constexpr auto kKeyCommands = std::to_array<KeyCommand>({
     {"FORM5", kCtrl | 'W', CmdCloseImage, ""},
     {"FORM5", kCtrl | 'Q', CmdEndProgram, ""},
     {"FORM5", ui::vk::F1, CmdManual, ""},
+    {"FORM5", ui::vk::F11, CmdFullScreen, ""},
+    {"FORM5FULL", ui::vk::Left, CmdKeyPrevious, ""},
+    {"FORM5FULL", ui::vk::Back, CmdKeyPrevious, ""},
+    {"FORM5FULL", ui::vk::Prior, CmdKeyPrevious, ""},
+    {"FORM5FULL", ui::vk::Right, CmdKeyNext, ""},
+    {"FORM5FULL", ui::vk::Next, CmdKeyNext, ""},
+    {"FORM5FULL", ui::vk::Home, CmdKeyFirst, ""},
+    {"FORM5FULL", ui::vk::End, CmdKeyLast, ""},
+    {"FORM5FULL", ui::vk::Space, CmdScreenSpace, ""},
+    {"FORM5FULL", 'S', CmdScreenSlides, ""},
+    {"FORM5FULL", ui::vk::F11, CmdFullScreen, ""},
+    {"FORM5FULL", ui::vk::Escape, CmdScreenEnd, ""},
+    {"FORM5FULL", kCtrl | 'Q', CmdEndProgram, ""},
     {"FORM3", ui::vk::Home, CmdPageFirst, "f3m351"},
     {"FORM3", ui::vk::Prior, CmdPagePrevious, "f3m352"},
     {"FORM3", ui::vk::Next, CmdPageNext, "f3m353"},

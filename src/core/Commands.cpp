@@ -24,9 +24,11 @@
 #include "thumbs/ToolbarBoxes.h"
 #include "thumbs/ViewCommands.h"
 #include "ui/Toolkit.h"
+#include "viewer/FullScreen.h"
 #include "viewer/ImageWindow.h"
 #include "viewer/Keys.h"
 #include "viewer/Saving.h"
+#include "viewer/SlideShow.h"
 #include "viewer/Toolbar.h"
 #include "viewer/ViewCommands.h"
 
@@ -225,6 +227,17 @@ void RUNCOMMAND(App& app, int code) {
         break;
     case CmdEditedBack:
         EDITTAKEBACK(app);
+        break;
+    case CmdFullScreen:
+        FULLSCREEN(app);
+        break;
+    case CmdSlideShow:
+        SLIDESHOW(app);
+        break;
+    case CmdScreenEnd:
+    case CmdScreenSpace:
+    case CmdScreenSlides:
+        SCREENKEY(app, code);
         break;
     case CmdCursorLeft:
     case CmdCursorRight:

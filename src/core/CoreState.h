@@ -102,6 +102,11 @@ enum Command : std::int16_t {
     CmdCursorOpen = 124,
     CmdCursorMark = 125,
     CmdCursorDelete = 126,
+    CmdFullScreen = 130, // the image window's full-screen view and slide show
+    CmdSlideShow = 131,
+    CmdScreenEnd = 132,
+    CmdScreenSpace = 133,
+    CmdScreenSlides = 134,
     CmdAreaDialog = 400, // thumbnail window: the size of the drawing area
     CmdManual = 401,     // F1
 };

@@ -9,6 +9,7 @@
 #include "info/Edit.h"
 #include "ui/Toolkit.h"
 #include "viewer/ImageWindow.h"
+#include "viewer/SlideShow.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void MAINPASS(App& app) {
     }
     if (windowExists(app, WinImage))
         watchImageWindow(app);
+    SCREENWATCH(app, ScreenState::Clock::now());
     if (app.fileops.RenameOpen && enterOn(app, {7})) {
         RENAMEENTER(app);
         c.RedrawPending = 1;

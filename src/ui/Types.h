@@ -75,6 +75,7 @@ constexpr int Delete = 0x2E;
 constexpr int Add = 0x6B;      // "+", of the keypad or the main keyboard
 constexpr int Subtract = 0x6D; // "-", of the keypad or the main keyboard
 constexpr int F1 = 0x70;
+constexpr int F11 = 0x7A;
 constexpr int OemPlus = 0xBB;   // the "=" key, "+" with Shift
 constexpr int WithCtrl = 0x100; // added to a key's code when Ctrl is held
 } // namespace vk

@@ -59,7 +59,10 @@ ui::MenuTemplate imageMenu() {
                      ui::menuItem("f5m271", "右に回転(&T)          Ctrl+R", ctrlR),
                      ui::menuItem("f5m272", "左に回転(&L)          Ctrl+L", ctrlL),
                      ui::menuItem("f5m273", "左右反転(&H)          Ctrl+H", ctrlH)};
-    return {"MENU2", {file, edit}};
+    ui::MenuItem view = ui::menuItem("f5m3", "表示(&V)");
+    view.children = {ui::menuItem("f5m31", "全画面表示(&F)        F11"),
+                     ui::menuItem("f5m32", "スライドショー(&W)...")};
+    return {"MENU2", {file, edit, view}};
 }
 
 } // namespace

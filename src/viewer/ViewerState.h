@@ -4,6 +4,7 @@
 #include "folders/FolderState.h"
 #include "platform/FileWatch.h"
 #include "platform/Gdi.h"
+#include "viewer/ScreenState.h"
 
 #include <array>
 #include <cstdint>
@@ -50,4 +51,5 @@ struct ViewerState {
     std::uint8_t ConversionSlot = 5; // slot SAVECONVERT writes: 5 image window, 4 page capture
 
     ViewerHooks Hooks;
+    ScreenState Screen; // the full-screen view and the slide show
 };

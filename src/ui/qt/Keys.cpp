@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 18> kKeys{{
+constexpr std::array<std::pair<int, int>, 19> kKeys{{
     {Qt::Key_Left, vk::Left},
     {Qt::Key_Right, vk::Right},
     {Qt::Key_Up, vk::Up},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<int, int>, 18> kKeys{{
     {Qt::Key_Delete, vk::Delete},
     {Qt::Key_Equal, vk::OemPlus},
     {Qt::Key_F1, vk::F1},
+    {Qt::Key_F11, vk::F11},
     {Qt::Key_Return, vk::Return},
     {Qt::Key_Enter, vk::Return}, // of the keypad
 }};

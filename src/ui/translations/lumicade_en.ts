@@ -1069,5 +1069,29 @@ Please set up a printer.</translation>
         <source>縦横比を保って表示</source>
         <translation>Keep Thumbnails' Aspect Ratio</translation>
     </message>
+    <message>
+        <source>全画面表示(&amp;F)        F11</source>
+        <translation>&amp;Full Screen	F11</translation>
+    </message>
+    <message>
+        <source>スライドショー(&amp;W)...</source>
+        <translation>&amp;Slide Show...</translation>
+    </message>
+    <message>
+        <source>全画面表示</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>スライドショー</source>
+        <translation>Slide Show</translation>
+    </message>
+    <message>
+        <source>表示間隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>seconds</translation>
+    </message>
 </context>
 </TS>
