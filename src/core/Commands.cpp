@@ -217,6 +217,11 @@ void RUNCOMMAND(App& app, int code) {
     case CmdKeyNext:
     case CmdKeyFirst:
     case CmdKeyLast:
+        if (fullScreenShown(app))
+            SCREENSTEP(app, code);
+        else
+            IMAGEKEY(app, code);
+        break;
     case CmdZoomIn:
     case CmdZoomOut:
     case CmdOriginalSize:

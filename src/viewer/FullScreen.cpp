@@ -77,6 +77,41 @@ void FULLSCREEN(App& app) {
         ENTERFULLSCREEN(app);
 }
 
+void SCREENSTEP(App& app, int code) {
+    ViewerState& v = app.viewer;
+    const int n = app.folders.ImageCount;
+    if (v.NavigationEnabled == 0 || n < 1)
+        return;
+    const int from = v.CurrentIndex;
+    int index = from, step = 1;
+    switch (code) {
+    case CmdKeyPrevious:
+        step = -1;
+        break;
+    case CmdKeyFirst:
+        index = 0;
+        break;
+    case CmdKeyLast:
+        index = n - 1;
+        step = -1;
+        break;
+    default:
+        break;
+    }
+    const bool stepping = code == CmdKeyPrevious || code == CmdKeyNext;
+    if (stepping && v.DeletedFlag == 1)
+        v.DeletedFlag = 0; // the index already points at the picture after the deleted one
+    else if (stepping)
+        index += step;
+    for (int tries = 0; tries < n; ++tries, index += step) {
+        v.CurrentIndex = ((index % n) + n) % n;
+        v.CurrentEntry = app.folders.ImageList[std::size_t(v.CurrentIndex)];
+        if (SHOWCURRENTQUIETLY(app))
+            return;
+    }
+    v.CurrentIndex = from;
+}
+
 void SCREENREDRAW(App& app, bool always) {
     if (!fullScreenShown(app))
         return;

@@ -16,6 +16,12 @@ void ENTERFULLSCREEN(App& app);
 void LEAVEFULLSCREEN(App& app);
 bool fullScreenShown(const App& app);
 
+// Steps through the folder from the view as the window's keys do (CmdKeyPrevious, CmdKeyNext,
+// CmdKeyFirst, CmdKeyLast), but a picture that cannot be shown is passed over without the
+// message, which the view would hide: the next one the same way comes up, and where none can,
+// the picture stays.
+void SCREENSTEP(App& app, int code);
+
 // Draws the picture of the image window again where it changed since it was drawn (a step, a
 // deletion, a turn); with `always` whatever it is.
 void SCREENREDRAW(App& app, bool always = false);

@@ -6,7 +6,6 @@
 #include "ui/Toolkit.h"
 #include "viewer/FullScreen.h"
 #include "viewer/ImageWindow.h"
-#include "viewer/Keys.h"
 
 #include <cctype>
 #include <chrono>
@@ -151,7 +150,7 @@ void SCREENKEY(App& app, int code) {
         break;
     case CmdScreenSpace:
         if (!s.SlideShow) {
-            IMAGEKEY(app, CmdKeyNext);
+            SCREENSTEP(app, CmdKeyNext);
             break;
         }
         s.Paused = !s.Paused;
@@ -180,7 +179,7 @@ void SCREENWATCH(App& app, ScreenState::Clock::time_point now) {
         if (s.Due == ScreenState::Clock::time_point{}) {
             s.Due = now + std::chrono::seconds(s.IntervalSeconds);
         } else if (now >= s.Due) {
-            IMAGEKEY(app, CmdKeyNext);
+            SCREENSTEP(app, CmdKeyNext);
             s.Due = {}; // the interval counts from the picture on screen
         }
     }

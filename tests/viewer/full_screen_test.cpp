@@ -126,6 +126,30 @@ TEST_F(FullScreenTest, KeysStepThroughTheFolderAndTheViewFollows) {
     EXPECT_EQ(screen(), 0);
 }
 
+// The view would hide the message of a picture that cannot be shown: it is passed over instead.
+TEST_F(FullScreenTest, APictureThatCannotBeShownIsPassedOverWithoutAMessage) {
+    showList();
+    writeFile("c1.bmp", {'B', 'M', 0, 0});
+    press(window(), ui::vk::F11);
+    const std::pair<int, const char*> steps[] = {
+        {ui::vk::Right, "c2.bmp"}, {ui::vk::Left, "c0.bmp"}, {ui::vk::Space, "c2.bmp"},
+        {ui::vk::End, "c2.bmp"},   {ui::vk::Home, "c0.bmp"},
+    };
+    for (const auto& [key, name] : steps) {
+        press(screen(), key);
+        EXPECT_EQ(shownName(), name) << key;
+    }
+    writeFile("c2.bmp", {'B', 'M', 0, 0});
+    writeFile("c0.bmp", {'B', 'M', 0, 0}); // none left: the picture on screen stays
+    press(screen(), ui::vk::Right);
+    EXPECT_EQ(shownName(), "c0.bmp");
+    EXPECT_EQ(app.viewer.CurrentIndex, 0);
+    SCREENWATCH(app, ScreenState::Clock::now());
+    EXPECT_EQ(screenPixel(640, 512), kRed);
+    for (const ui::DialogRecord& d : t.desk.shown())
+        EXPECT_NE(d.kind, ui::DialogKind::MessageBox) << d.text;
+}
+
 TEST_F(FullScreenTest, ASlideShowStepsAtItsIntervalPausesOnSpaceAndEndsOnEscape) {
     showList();
     t.desk.queueModal([](ui::Toolkit& k, ui::Handle d) {
