@@ -21,6 +21,22 @@ Answer escapeAnswer(Buttons buttons) {
     return Answer::Cancel;
 }
 
+// An open or save dialog for an owner already checked; "" when cancelled or refused.
+std::string fileDialog(Toolkit::Impl& impl, DialogKind kind, Handle owner, std::string_view title,
+                       std::string_view filterList, std::string_view initialName) {
+    DialogRecord r;
+    r.kind = kind;
+    r.owner = owner;
+    r.title = std::string(title);
+    r.filters = parseFilterList(filterList);
+    r.initialName = std::string(initialName);
+    if (impl.dialogsRefused)
+        return {};
+    std::string path = impl.desk.fileDialog(r);
+    impl.desk.inputTaken();
+    return path;
+}
+
 } // namespace
 
 Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view title,
@@ -42,32 +58,14 @@ Answer Toolkit::messageBox(Handle owner, std::string_view text, std::string_view
 
 std::string Toolkit::openFileDialog(Handle owner, std::string_view title,
                                     std::string_view filterList, std::string_view initialName) {
-    DialogRecord r;
-    r.kind = DialogKind::OpenFile;
-    r.owner = exists(owner) ? owner : 0;
-    r.title = std::string(title);
-    r.filters = parseFilterList(filterList);
-    r.initialName = std::string(initialName);
-    if (impl_->dialogsRefused)
-        return {};
-    std::string path = impl_->desk.fileDialog(r);
-    impl_->desk.inputTaken();
-    return path;
+    return fileDialog(*impl_, DialogKind::OpenFile, exists(owner) ? owner : 0, title, filterList,
+                      initialName);
 }
 
 std::string Toolkit::saveFileDialog(Handle owner, std::string_view title,
                                     std::string_view filterList, std::string_view initialName) {
-    DialogRecord r;
-    r.kind = DialogKind::SaveFile;
-    r.owner = exists(owner) ? owner : 0;
-    r.title = std::string(title);
-    r.filters = parseFilterList(filterList);
-    r.initialName = std::string(initialName);
-    if (impl_->dialogsRefused)
-        return {};
-    std::string path = impl_->desk.fileDialog(r);
-    impl_->desk.inputTaken();
-    return path;
+    return fileDialog(*impl_, DialogKind::SaveFile, exists(owner) ? owner : 0, title, filterList,
+                      initialName);
 }
 
 std::string Toolkit::folderDialog(Handle owner, std::string_view title) {
