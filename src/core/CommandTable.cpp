@@ -96,10 +96,10 @@ constexpr auto kCommands = std::to_array<Entry>({
 // Keys of the image window (stepping, zoom, panning and its close), of its full-screen view
 // (stepping, the slide show and the way back) and of the thumbnail window,
 // whose page keys act like their menu items only where those are enabled and whose arrows,
-// Enter, Space and Delete work the keyboard cursor. Both end the program on Ctrl+Q and open the
-// manual on F1; Ctrl+W closes the window.
+// Enter, Space and Delete work the keyboard cursor; Ctrl+W closes either. Every window ends the
+// program on Ctrl+Q and opens the manual on F1 (the others close on Ctrl+W as by their close box).
 struct KeyCommand {
-    std::string_view form;
+    std::string_view form; // "" for every window
     int key;
     std::int16_t code;
     std::string_view item; // the menu item that must be enabled, or ""
@@ -128,8 +128,6 @@ constexpr auto kKeyCommands = std::to_array<KeyCommand>({
     {"FORM5", ui::vk::Down, CmdPanDown, ""},
     {"FORM5", ui::vk::Escape, CmdCloseImage, ""},
     {"FORM5", kCtrl | 'W', CmdCloseImage, ""},
-    {"FORM5", kCtrl | 'Q', CmdEndProgram, ""},
-    {"FORM5", ui::vk::F1, CmdManual, ""},
     {"FORM5", ui::vk::F11, CmdFullScreen, ""},
     {"FORM5FULL", ui::vk::Left, CmdKeyPrevious, ""},
     {"FORM5FULL", ui::vk::Back, CmdKeyPrevious, ""},
@@ -143,13 +141,12 @@ constexpr auto kKeyCommands = std::to_array<KeyCommand>({
     {"FORM5FULL", ui::vk::F11, CmdFullScreen, ""},
     {"FORM5FULL", ui::vk::Escape, CmdScreenEnd, ""},
     {"FORM5FULL", kCtrl | 'Q', CmdEndProgram, ""},
+    {"FORM5FULL", ui::vk::F1, CmdNone, ""}, // the manual would open unseen behind the screen
     {"FORM3", ui::vk::Home, CmdPageFirst, "f3m351"},
     {"FORM3", ui::vk::Prior, CmdPagePrevious, "f3m352"},
     {"FORM3", ui::vk::Next, CmdPageNext, "f3m353"},
     {"FORM3", ui::vk::End, CmdPageLast, "f3m354"},
     {"FORM3", kCtrl | 'W', CmdCloseThumbsWindow, ""},
-    {"FORM3", kCtrl | 'Q', CmdEndProgram, ""},
-    {"FORM3", ui::vk::F1, CmdManual, ""},
     {"FORM3", ui::vk::Left, CmdCursorLeft, ""},
     {"FORM3", ui::vk::Right, CmdCursorRight, ""},
     {"FORM3", ui::vk::Up, CmdCursorUp, ""},
@@ -157,6 +154,8 @@ constexpr auto kKeyCommands = std::to_array<KeyCommand>({
     {"FORM3", ui::vk::Return, CmdCursorOpen, ""},
     {"FORM3", ui::vk::Space, CmdCursorMark, ""},
     {"FORM3", ui::vk::Delete, CmdCursorDelete, ""},
+    {"", kCtrl | 'Q', CmdEndProgram, ""},
+    {"", ui::vk::F1, CmdManual, ""},
 });
 
 // The wheel turns the thumbnail pages as the previous and next page items do.
@@ -169,7 +168,7 @@ std::int16_t thumbWheelCommand(App& app, const ui::Event& e) {
 
 std::int16_t keyCommandOf(App& app, const ui::Event& e) {
     for (const KeyCommand& k : kKeyCommands)
-        if (k.key == e.key && ui::sameName(k.form, e.form))
+        if (k.key == e.key && (k.form.empty() || ui::sameName(k.form, e.form)))
             return k.item.empty() || app.tk.menuEnabled(e.window, k.item) ? k.code : 0;
     return 0;
 }
@@ -224,9 +223,12 @@ void RUNPROCEDURE(App& app, ui::Event& event) {
         app.core.DroppedOnFolderWindow = procedure == "MAINFORM_DROPFILES";
     }
     std::int16_t code = commandCodeOf(procedure);
-    if (event.kind == ui::EventKind::KeyDown)
+    if (event.kind == ui::EventKind::KeyDown) {
         code = keyCommandOf(app, event);
-    else if (procedure == "FORM5_WHEEL")
+        // As an end signal: the loop of a question or a search under way stops first.
+        if (code == CmdEndProgram)
+            app.core.EndRequested = true;
+    } else if (procedure == "FORM5_WHEEL")
         code = event.wheel > 0 ? CmdZoomIn : CmdZoomOut;
     else if (procedure == "FORM3_WHEEL")
         code = thumbWheelCommand(app, event);

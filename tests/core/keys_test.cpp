@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 #include "core/MainLoop.h"
 #include "core/Startup.h"
+#include "info/InfoWindow.h"
 #include "thumbs/OpenFile.h"
 #include "thumbs/ThumbWindow.h"
 #include "thumbs/ToolbarActions.h"
@@ -128,6 +129,32 @@ TEST(Keys, CtrlQEndsCtrlWClosesAndF1OpensTheManualFromBothWindows) {
     EXPECT_EQ(f.t.desk.openedDocuments(), (std::vector<std::string>{manual, manual}));
     f.press(f.image(), ctrl | 'W');
     EXPECT_FALSE(imageWindowExists(f.app));
+}
+
+// The folder and information windows take no keys of their own; these three reach them anyway,
+// the information window's comment box holding the focus.
+TEST(Keys, CtrlQCtrlWAndF1InTheFolderAndInformationWindows) {
+    KeysFixture f;
+    const int ctrl = ui::vk::WithCtrl;
+    const ui::Handle folder = f.app.core.WindowHandle[WinFolder];
+    INFOWINDOW(f.app, 0);
+    const ui::Handle info = f.app.core.WindowHandle[WinInfo];
+    for (ui::Handle w : {folder, info}) {
+        f.press(w, ctrl | 'Q');
+        EXPECT_EQ(f.app.core.CommandCode, 90) << w;
+        EXPECT_TRUE(f.app.core.EndRequested) << w; // loops of questions stop for it
+        f.app.core.EndRequested = false;
+        f.press(w, ui::vk::F1);
+    }
+    const std::string manual = f.program.folder() + "ソフトウェア説明書.doc";
+    EXPECT_EQ(f.t.desk.openedDocuments(), (std::vector<std::string>{manual, manual}));
+    f.press(info, ctrl | 'W');
+    EXPECT_FALSE(infoWindowExists(f.app));
+    EXPECT_TRUE(f.t.tk.exists(folder));
+    f.app.core.CommandCode = 0;
+    f.press(folder, ctrl | 'W');
+    EXPECT_EQ(f.app.core.CommandCode, 90); // as its close box: the program ends
+    EXPECT_FALSE(f.app.core.EndRequested);
 }
 
 TEST(Keys, NoKeyActsWhileASizeBoxHasTheFocus) {

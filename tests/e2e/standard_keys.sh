@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the everyday shortcuts through the real keyboard. "=", Ctrl++ and Ctrl+- zoom the
-# image window, Ctrl+W closes it, and Ctrl+Q in the thumbnail window ends the program.
+# image window, Ctrl+W closes it and the information window (its comment box holding the focus),
+# Ctrl+Q in the thumbnail window ends the program, and Ctrl+W in the folder window ends it too.
 set -euo pipefail
 program_dir=$1
 source "$(dirname "$0")/lib.sh"
@@ -36,7 +37,34 @@ xdotool key ctrl+w
 wait_for "the image window closed by Ctrl+W" window_hidden "個別画像ウィンドウ"
 kill -0 "$pid" || e2e_fail "Ctrl+W ended the program"
 
+# The thumbnail's menu (a right click) and its information item, by its letter.
+info_by_menu() {
+    local x y w h dx
+    read -r x y w h < <(geometry "$thumbs")
+    for dx in -120 -100 -80 -60; do
+        xdotool mousemove $((x + w / 2 + dx)) $((y + h / 2 + 5))
+        sleep 0.3
+        xdotool mousedown 3
+        sleep 0.2
+        xdotool mouseup 3
+        sleep 0.5
+        xdotool key r
+        window_named "画像情報ー" 20 >/dev/null && return 0
+    done
+    return 0
+}
+info=$(until_window "画像情報ー$work/home/pictures/a.bmp" info_by_menu)
+focus_window "$info"
+xdotool key ctrl+w
+wait_for "the information window closed by Ctrl+W" window_hidden "画像情報ー"
+
 focus_window "$thumbs"
 xdotool key ctrl+q
 expect_end "$pid" 0 "Ctrl+Q"
+
+launch HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10"
+folder=$(window_named "フォルダウィンドウ")
+focus_window "$folder"
+xdotool key ctrl+w
+expect_end "$pid" 0 "Ctrl+W in the folder window"
 echo "standard keys end to end: passed"

@@ -4,8 +4,8 @@
 #include "ui/qt/Widgets.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -60,6 +62,45 @@ void Toolkit::Impl::queueKey(Handle window, int vkCode, bool repeated) {
         for (const Event& e : queue)
             if (e.kind == EventKind::KeyDown && e.window == window && e.key == vkCode)
                 return; // slow pictures must not go on stepping after the key is let go
+    queueEvent(EventKind::KeyDown, window, 0, w->form);
+    queue.back().key = vkCode;
+}
+
+namespace {
+
+constexpr std::array<int, 3> kStandardKeys{vk::WithCtrl | 'Q', vk::WithCtrl | 'W', vk::F1};
+
+bool standardKey(int vkCode) {
+    return std::find(kStandardKeys.begin(), kStandardKeys.end(), vkCode) != kStandardKeys.end();
+}
+
+} // namespace
+
+// Shortcuts rather than the key route, so that the focus order and the keys of the window's
+// controls stay as they are: none of their boxes types these keys.
+void Toolkit::Impl::addStandardKeys(Object& win) {
+    const Handle h = win.handle;
+    for (int code : kStandardKeys) {
+        const QKeySequence keys(
+            QKeyCombination(code & vk::WithCtrl ? Qt::ControlModifier : Qt::NoModifier,
+                            Qt::Key(qtKeyOfWindowKey(code))));
+        auto* s = new QShortcut(keys, win.widget);
+        s->setContext(Qt::WindowShortcut);
+        QObject::connect(s, &QShortcut::activated, s,
+                         [this, h, code] { standardKeyPressed(h, code); });
+    }
+}
+
+// Ctrl+W asks the window to close as its close box does (a window without one stays); the others
+// reach the program as keys of the window.
+void Toolkit::Impl::standardKeyPressed(Handle window, int vkCode) {
+    Object* w = find(window);
+    if (!w || !w->widget)
+        return;
+    if (vkCode == (vk::WithCtrl | 'W')) {
+        w->widget->close();
+        return;
+    }
     queueEvent(EventKind::KeyDown, window, 0, w->form);
     queue.back().key = vkCode;
 }
@@ -317,6 +358,12 @@ void Toolkit::typeText(Handle edit, std::string_view text) {
 
 void Toolkit::pressKey(Handle window, int vkCode, bool repeated) {
     const Object& o = impl_->window(window);
+    if (!o.raisesKeys && standardKey(vkCode)) {
+        // As the window's shortcut: the tests' windows need not be active for Qt to find it.
+        impl_->standardKeyPressed(window, vkCode);
+        impl_->pump();
+        return;
+    }
     QWidget* target = o.widget->focusWidget() ? o.widget->focusWidget() : o.widget.data();
     const int key = vkCode == vk::Return ? int(Qt::Key_Return)
                     : vkCode == vk::Tab  ? int(Qt::Key_Tab)

@@ -185,6 +185,9 @@ public:
                     std::vector<std::string> files = {});
     // <FORM>_KEYDOWN; a held key adds no second event while one of it still waits.
     void queueKey(Handle window, int vkCode, bool repeated);
+    // Ctrl+Q, Ctrl+W and F1 in windows that raise no keys, whatever control has the focus.
+    void addStandardKeys(Object& win);
+    void standardKeyPressed(Handle window, int vkCode);
     void queueWheel(Handle window, int notches); // one <FORM>_WHEEL per notch
     bool deliverOne(Handle onlyWindow, const std::function<void(Event&)>& proc);
     void pump(); // let Qt run, present surfaces drawn through DCs

@@ -305,6 +305,8 @@ Handle Toolkit::Impl::createWindow(const FormTemplate& t) {
     // First in the focus chain: the window's keys work as it opens and after a click on it.
     if (t.raisesKeys)
         win.canvas->setFocusPolicy(Qt::StrongFocus);
+    else if (!t.style.popup)
+        addStandardKeys(win);
     applyFlags(win);
     w->setWindowTitle(shownOn(win, texts, t.caption));
     w->setFont(qfontFor(t.font));
