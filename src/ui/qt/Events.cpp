@@ -91,8 +91,8 @@ void Toolkit::Impl::addStandardKeys(Object& win) {
     }
 }
 
-// Ctrl+W asks the window to close as its close box does (a window without one stays); the others
-// reach the program as keys of the window.
+// Ctrl+W is the close request a close box makes, which the program may refuse; the others reach
+// the program as keys of the window.
 void Toolkit::Impl::standardKeyPressed(Handle window, int vkCode) {
     Object* w = find(window);
     if (!w || !w->widget)
