@@ -14,9 +14,7 @@ tiny_bmp 20 80 >"$work/home/a-source/pal8.bmp"
 tiny_bmp 40 90 >"$work/home/a-source/r0.bmp"
 tiny_bmp 60 10 >"$work/home/b-target/pal8.bmp"
 
-launch openbox
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+start_window_manager
 launch HOME="$work/home" "$work/app/Lumicade10"
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/a-source ")
 

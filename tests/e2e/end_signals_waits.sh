@@ -12,9 +12,7 @@ program_copy "$program_dir" "$work/app"
 convert -size 60x40 gradient:navy-orange "BMP3:$work/home/pictures/a.bmp"
 tiny_bmp >"$work/home/pictures/b.bmp"
 
-launch openbox
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+start_window_manager
 
 start() { # home, arguments
     local home=$1

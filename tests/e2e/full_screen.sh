@@ -14,7 +14,7 @@ convert -size 320x160 xc:red "BMP3:$pictures/a.bmp"
 convert -size 320x160 xc:lime "BMP3:$pictures/b.bmp"
 convert -size 320x160 xc:blue "BMP3:$pictures/c.bmp"
 
-launch openbox
+start_window_manager
 launch HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10"
 thumbs=$(window_named "サムネイル画像ウィンドウ - $pictures ")
 image=$(open_by_click "$thumbs" "個別画像ウィンドウ - $pictures/a.bmp" "-200 -160 -120 -100 -80")

@@ -138,6 +138,12 @@ until_window() { # name command args...
 }
 
 # True while a shown window's name matches; true once none does.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Starts openbox and waits until it runs, so that the windows made after it are its own.
+start_window_manager() {
+    launch openbox
+    wait_for "the window manager" wm_running
+}
 window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 window_hidden() { ! window_shown "$1"; }
 

@@ -12,9 +12,7 @@ tiny_bmp 20 80 >"$work/home/pictures/a.bmp"
 tiny_bmp 80 20 >"$work/home/pictures/b.bmp"
 echo "not a folder" >"$work/home/data/Trash" # the home Trash cannot be made
 
-launch openbox
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+start_window_manager
 shown="$work/home/pictures/a.bmp"
 launch HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10" "$shown"
 image=$(window_named "^個別画像ウィンドウ - $shown\$")

@@ -12,9 +12,7 @@ for i in $(seq -w 1 30); do
     tiny_bmp "${i}" 80 >"$work/home/pictures/p$i.bmp"
 done
 
-launch openbox
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+start_window_manager
 launch HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10"
 thumbs=$(window_named "サムネイル画像ウィンドウ - $work/home/pictures ")
 xdotool mousemove 0 0 # no hover frame beside the cursor's

@@ -18,21 +18,6 @@ tiny_bmp >a.bmp
 for i in $(seq -w 1 30); do tiny_bmp >"pics/p$i.bmp"; done
 printf 'not a picture' >broken.bmp
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# expect STATUS COMMAND...: runs the tool, keeping its output in out.txt and err.txt.
-expect() {
-    local want=$1
-    shift
-    local got=0
-    "$tool" "$@" >out.txt 2>err.txt || got=$?
-    [ "$got" = "$want" ] || fail "lumicade-tool $* gave $got, expected $want: $(cat err.txt)"
-    if [ "$want" = 1 ]; then # a one-line reason
-        [ "$(wc -l <err.txt)" = 1 ] || fail "lumicade-tool $*: reason is not one line"
-    fi
-}
 field() { sed -n "s/^$1: //p" out.txt; }
 
 # Misuse.

@@ -6,20 +6,6 @@ program_dir=$1
 
 source "$(dirname "$0")/tool_folder.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-expect() {
-    local want=$1
-    shift
-    local got=0
-    "$tool" "$@" >out.txt 2>err.txt || got=$?
-    [ "$got" = "$want" ] || fail "lumicade-tool $* gave $got, expected $want: $(cat err.txt)"
-    if [ "$want" = 1 ]; then
-        [ "$(wc -l <err.txt)" = 1 ] || fail "lumicade-tool $*: reason is not one line"
-    fi
-}
 pixels() { djpeg -ppm "$1"; }
 
 # 64 x 48, 2 x 2 sampled: whole 16 x 16 blocks.
