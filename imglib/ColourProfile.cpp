@@ -1,6 +1,7 @@
 #include "imglib/ColourProfile.h"
 
 #include "imglib/ColourProfileShaper.h"
+#include "platform/Cores.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,6 @@
 #include <list>
 #include <mutex>
 #include <optional>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -373,15 +373,10 @@ bool nearSrgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& p) {
            near(p.Blue, srgb.Blue);
 }
 
-// Threads beside the caller's: one fewer than the cores the process may use (its affinity mask,
-// not the machine's count: more threads than cores slow the decoder they work beside).
+// Threads beside the caller's: one fewer than the cores the process may use (more threads than
+// cores slow the decoder they work beside).
 unsigned helperCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0
-                          ? CPU_COUNT(&set)
-                          : int(std::thread::hardware_concurrency());
-    return std::clamp(unsigned(std::max(cores, 1)) - 1, 1u, MaxHelpers);
+    return std::clamp(platform::usableCores() - 1, 1u, MaxHelpers);
 }
 
 } // namespace
