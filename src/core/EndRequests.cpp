@@ -25,6 +25,7 @@ bool endSignalArrived() {
 } // namespace
 
 void catchEndRequests(App& app) {
+    platform::ignoreBrokenPipes();
     try {
         for (int signo : kEndSignals)
             platform::catchSignal(signo);

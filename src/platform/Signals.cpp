@@ -51,6 +51,13 @@ void makePipe(SignalPipe& p) {
 
 } // namespace
 
+void ignoreBrokenPipes() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGPIPE, &sa, nullptr);
+}
+
 void catchSignal(int signo) {
     SignalPipe& p = signalPipe();
     makePipe(p);

@@ -4,6 +4,10 @@
 // dispositions belong to the whole process, so this state is the process's too.
 namespace platform {
 
+// A write into a closed pipe or socket (a lost display's) fails with EPIPE instead of ending the
+// process at once, before its orderly end. Children start with every signal at its default.
+void ignoreBrokenPipes();
+
 // Catches the signal from now on (SIGCHLD only for ended children). Throws PlatformError when
 // the pipe cannot be made.
 void catchSignal(int signo);

@@ -65,6 +65,11 @@ expect_end "$pid" 0 "Ctrl+Q"
 launch HOME="$work/home" XDG_DATA_HOME="$work/home/data" "$work/app/Lumicade10"
 folder=$(window_named "フォルダウィンドウ")
 focus_window "$folder"
-xdotool key ctrl+w
+# A press the program, just started, missed is given again.
+close_by_key() {
+    xdotool key ctrl+w
+    await_end "$pid" 50
+}
+wait_for "the end after Ctrl+W in the folder window" close_by_key
 expect_end "$pid" 0 "Ctrl+W in the folder window"
 echo "standard keys end to end: passed"
